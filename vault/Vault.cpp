@@ -1,0 +1,161 @@
+#include "vault/Vault.h"
+
+#include "platform/SecureMemory.h"
+#include "vault/CurrentFormatDecryptor.h"
+#include "vault/CurrentFormatEncryptor.h"
+#include "vault/LegacyRebuilder.h"
+#include "vault/VaultFileReader.h"
+#include "vault/VaultFileWriter.h"
+
+namespace {
+// The legacy engine's fixed vector: 5e0c93a7d41b68f2.
+constexpr unsigned char kLegacyVector[ZVCrypto::kVectorLength] = {0x5e, 0x0c, 0x93, 0xa7,
+                                                                  0xd4, 0x1b, 0x68, 0xf2};
+
+DesktopViewState newDocumentViewState() {
+  DesktopViewState state;
+  state.toolbarVisible = false;
+  return state;
+}
+}  // namespace
+
+Vault::Vault()
+    : emails_(Array::create()), creationDate_(Date::now()), viewState_(newDocumentViewState()) {
+  records_.myCategoryArrayController = &categories_;
+  records_.setContent(Array::create());
+  categories_.setContent(Array::create());
+}
+
+Vault::~Vault() = default;
+
+void Vault::setRecords(ArrayRef records) {
+  records_.setContent(records ? std::move(records) : Array::create());
+}
+
+void Vault::setCategories(ArrayRef categories) {
+  categories_.setContent(categories ? std::move(categories) : Array::create());
+}
+
+VaultContents Vault::contents() const {
+  return {records(), categories(), emails_, creationDate_};
+}
+
+VaultResult<void> Vault::read(const QByteArray& bytes) {
+  VaultResult<VaultFile> file = VaultFileReader::read(bytes);
+  if (!file) return file.failure();
+  file_ = file.take();
+  viewState_ = file_.desktop.value_or(newDocumentViewState());
+  releaseContents();
+  return {};
+}
+
+VaultResult<void> Vault::unlock(const QString& password) {
+  const VaultFormat::Path path = VaultFormat::pathOf(file_.version);
+  if (VaultFormat::isLegacy(path)) return unlockLegacy(password, path);
+  return unlockCurrent(password, path == VaultFormat::Path::CurrentClearingPinAndSecurity);
+}
+
+VaultResult<void> Vault::unlockCurrent(const QString& password, bool clearPinAndSecurity) {
+  // A version that takes this path without being of the current group holds no check string.
+  if (file_.group != VaultFormat::Group::Current)
+    return VaultError{VaultError::Reason::WrongPassword,
+                      QStringLiteral("The password does not open this document."), 0};
+  // The key is derived once, at the first decryption, and serves every piece.
+  auto engine = std::make_unique<ZVCommonCrypto>();
+  engine->setPasswordToDecrypt(SecureMemory::privateCopy(password), file_.pieces.iv,
+                               file_.pieces.salt);
+  VaultResult<VaultContents> contents =
+      CurrentFormatDecryptor::decrypt(*engine, file_.pieces, clearPinAndSecurity);
+  if (!contents) return contents.failure();
+  install(contents.take());
+  engine_ = std::move(engine);
+  // What the pieces held is now in the lists; the next encryption makes new ones.
+  HeldPieces& p = file_.pieces;
+  p.records = p.categories = p.emails = p.creationDate = QByteArray();
+  locked_ = false;
+  return {};
+}
+
+VaultResult<void> Vault::unlockLegacy(const QString& password, VaultFormat::Path path) {
+  // Every attempt starts from empty lists, and a failed one leaves them empty again.
+  releaseCategoryLinks();
+  setRecords(nullptr);
+  setCategories(nullptr);
+  const ZVCrypto engine(kLegacyVector, SecureMemory::privateCopy(password));
+  LegacyRebuilder rebuilder(engine, records_, categories_);
+  if (const std::int32_t code = rebuilder.rebuild(path, file_.legacy.records, file_.legacy.categories)) {
+    releaseCategoryLinks();
+    setRecords(nullptr);
+    setCategories(nullptr);
+    // Blowfish has no check string: a field that will not decrypt is the password's fault.
+    return VaultError{VaultError::Reason::WrongPassword,
+                      QStringLiteral("The password does not open this document."), code};
+  }
+  emails_ = Array::create();
+  creationDate_.reset();
+  locked_ = false;
+  return {};
+}
+
+void Vault::install(VaultContents contents) {
+  releaseCategoryLinks();
+  setRecords(contents.records);
+  setCategories(contents.categories);
+  setEmails(contents.emails);
+  creationDate_ = contents.creationDate;
+}
+
+void Vault::releaseCategoryLinks() {
+  for (const Value& v : categories()->values())
+    if (Dictionary* category = v.dictionaryPointer())
+      if (IdentitySet* members = category->records()) members->clear();
+}
+
+ZVCommonCrypto& Vault::engineFor(const QString& password) {
+  if (engine_ && engine_->password() == password) {
+    engine_->recalcIV_Salt_AESKey();
+  } else {
+    // A new engine comes with its own new salt and IV.
+    engine_ = std::make_unique<ZVCommonCrypto>(SecureMemory::privateCopy(password));
+  }
+  return *engine_;
+}
+
+VaultResult<void> Vault::encrypt(const QString& password) {
+  VaultResult<HeldPieces> pieces = CurrentFormatEncryptor::encrypt(engineFor(password), contents());
+  if (!pieces) return pieces.failure();
+  file_.pieces = pieces.take();
+  file_.version = VaultFormat::kCurrentVersion;
+  file_.group = VaultFormat::Group::Current;
+  file_.legacy = {};
+  return {};
+}
+
+VaultResult<void> Vault::lock(const QString& password) {
+  if (locked_) return {};
+  VaultResult<void> sealed = encrypt(password);
+  if (!sealed) return sealed;
+  releaseContents();
+  return {};
+}
+
+void Vault::releaseContents() {
+  releaseCategoryLinks();
+  setRecords(nullptr);
+  setCategories(nullptr);
+  emails_ = Array::create();
+  creationDate_.reset();
+  engine_.reset();
+  locked_ = true;
+}
+
+VaultResult<QByteArray> Vault::fileData(const QString& password, const DesktopViewState& desktop) {
+  // A locked vault's pieces are all that belong together: a new salt or check string here
+  // would not match ciphertexts it cannot re-encrypt.
+  if (locked_) return VaultFileWriter::write(file_);
+  VaultResult<void> sealed = encrypt(password);
+  if (!sealed) return sealed.failure();
+  VaultFile out = file_;
+  out.desktop = desktop;
+  return VaultFileWriter::write(out);
+}
