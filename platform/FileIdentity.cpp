@@ -57,13 +57,42 @@ std::optional<FileIdentity> FileIdentity::fieldsOf(const QString& path) {
   return identity;
 }
 
-FileIdentity FileIdentity::withContents(const QByteArrayList& contents) const {
+namespace {
+QByteArray digestOf(const QByteArrayList& contents) {
   Digest hash;
   for (const QByteArray& piece : contents) hash.addData(piece);
+  return hash.result();
+}
+
+std::shared_future<QByteArray> ready(QByteArray digest) {
+  std::promise<QByteArray> made;
+  made.set_value(std::move(digest));
+  return made.get_future().share();
+}
+
+// Below this a thread costs more than it saves: a megabyte hashes in well under a millisecond.
+constexpr qsizetype kHashedAside = 1 << 20;
+}  // namespace
+
+FileIdentity FileIdentity::withContents(const QByteArrayList& contents) const {
+  qsizetype size = 0;
+  for (const QByteArray& piece : contents) size += piece.size();
   FileIdentity identity = *this;
-  identity.digest_ = hash.result();
+  if (size < kHashedAside) {
+    identity.digest_ = ready(digestOf(contents));
+    return identity;
+  }
+  // The thread holds the pieces (shared, never written) only until they are hashed: the
+  // digest's state outlives them.
+  identity.digest_ = std::async(std::launch::async, [held = contents]() mutable {
+                       QByteArray digest = digestOf(held);
+                       held.clear();
+                       return digest;
+                     }).share();
   return identity;
 }
+
+QByteArray FileIdentity::digest() const { return digest_.valid() ? digest_.get() : QByteArray(); }
 
 std::optional<FileIdentity> FileIdentity::readFile(const QString& path) { return digestFile(path); }
 
@@ -89,8 +118,9 @@ std::optional<FileIdentity> FileIdentity::digestFile(const QString& path) {
     hash.addData(QByteArrayView(buffer.constData(), n));
   }
   if (total != identity.fields_.size) return std::nullopt;
-  identity.digest_ = hash.result();
-  if (identity.digest_.isEmpty()) return std::nullopt;
+  QByteArray digest = hash.result();
+  if (digest.isEmpty()) return std::nullopt;
+  identity.digest_ = ready(std::move(digest));
   return identity;
 }
 
@@ -101,7 +131,9 @@ FileIdentity::Comparison FileIdentity::compareWithFileAt(const QString& path) co
   if (!S_ISREG(info.st_mode)) return Comparison::Changed;
   const Fields now = fieldsOfStat(info);
   if (now == fields_) return Comparison::Same;
-  if (now.size != fields_.size || digest_.isEmpty()) return Comparison::Changed;
+  if (now.size != fields_.size) return Comparison::Changed;
+  const QByteArray known = digest();
+  if (known.isEmpty()) return Comparison::Changed;
   const std::optional<FileIdentity> read = digestFile(path);
-  return read && read->digest_ == digest_ ? Comparison::Same : Comparison::Changed;
+  return read && read->digest() == known ? Comparison::Same : Comparison::Changed;
 }
