@@ -225,13 +225,27 @@ TEST_F(DocumentTest, PiecesAreSavedInOrderAsOneFileOrNotAtAll) {
 
 TEST_F(DocumentTest, FileBytesReadsTheWholeFileOrSaysWhyNot) {
   const QByteArray big(3 * 1024 * 1024 + 7, 'b');
+  // Big enough to be read in pieces side by side (two, then four of unequal length): each
+  // byte tells its offset, so a piece read to the wrong place shows.
+  auto numbered = [](qsizetype size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i) bytes[i] = char((i * 7 + i / 251) % 253);
+    return bytes;
+  };
+  const QByteArray twoPieces = numbered(16 << 20), fourPieces = numbered((40 << 20) + 3);
   ASSERT_TRUE(AtomicFile::write(big, path("big.qvlt")));
+  ASSERT_TRUE(AtomicFile::write(twoPieces, path("two.qvlt")));
+  ASSERT_TRUE(AtomicFile::write(fourPieces, path("four.qvlt")));
   ASSERT_TRUE(AtomicFile::write(QByteArray(), path("empty.qvlt")));
   const struct {
     const char* name;
     bool readable;
     QByteArray bytes;
-  } cases[] = {{"big.qvlt", true, big}, {"empty.qvlt", true, {}}, {"missing.qvlt", false, {}}};
+  } cases[] = {{"big.qvlt", true, big},
+               {"two.qvlt", true, twoPieces},
+               {"four.qvlt", true, fourPieces},
+               {"empty.qvlt", true, {}},
+               {"missing.qvlt", false, {}}};
   for (const auto& c : cases) {
     const auto read = FileBytes::read(path(c.name));
     ASSERT_EQ(read.ok(), c.readable) << c.name;
