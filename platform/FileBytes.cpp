@@ -83,9 +83,9 @@ qint64 readFullyAt(int fd, char* into, qint64 offset, qint64 length) {
 
 // Reads the file from offset to its size into buffer at the same offsets, a big file in
 // pieces read side by side: most of a big read into fresh memory is the kernel giving the
-// buffer its pages, which threads do at once (the 50 MB of 100,000 records: 37 ms read in one
-// piece, 14 ms in four). Returns how many bytes from offset hold the file's, fewer only where
-// the file shrank meanwhile; -1 on an error, with errno set.
+// buffer its pages, which threads do at once (the 50 MB of 100,000 records in a fresh process:
+// 33 ms read in one piece, 12 ms in four). Returns how many bytes from offset hold the file's,
+// fewer only where the file shrank meanwhile; -1 on an error, with errno set.
 qint64 readRest(int fd, char* buffer, qint64 offset, qint64 size) {
   constexpr qint64 kPieceAtLeast = qint64(8) << 20;
   constexpr qint64 kPiecesAtMost = 4;
