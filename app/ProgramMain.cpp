@@ -9,6 +9,7 @@
 #include "Common/ZVAppSupportUtility.h"
 #include "app/ApplicationLaunch.h"
 #include "app/CoreDumps.h"
+#include "app/LazyIconStyle.h"
 #include "app/MyAppDelegate.h"
 #include "app/TerminationSignals.h"
 #include "app/ZVAppDelegateBase.h"
@@ -22,6 +23,7 @@ int programMain(int argc, char** argv, const std::function<void(ApplicationLaunc
   // leaving the application, so the automatic lock keeps its delay for when the user leaves.
   QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
   QApplication application(argc, argv);
+  QApplication::setStyle(new LazyIconStyle(QApplication::style()));
   QApplication::setApplicationName(AppIdentity::kShortName);
   QApplication::setApplicationDisplayName(AppIdentity::kShortName);
   QApplication::setApplicationVersion(

@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
@@ -322,9 +324,14 @@ QString ZVAppDelegateBase::bundleResourcePath(const QString& name, const QString
 
 QIcon ZVAppDelegateBase::applicationIcon() {
   QIcon icon;
+  // Read as PNG, told so: a reader left to find the format first asks every image plug-in,
+  // whose loading (with the TIFF, WebP, JPEG and MNG libraries) was a tenth of the start.
   for (const QFileInfo& png :
-       QDir(QStringLiteral(":/icons")).entryInfoList({QStringLiteral("*.png")}))
-    icon.addFile(png.filePath());
+       QDir(QStringLiteral(":/icons")).entryInfoList({QStringLiteral("*.png")})) {
+    QImageReader reader(png.filePath(), "png");
+    reader.setAutoDetectImageFormat(false);
+    icon.addPixmap(QPixmap::fromImage(reader.read()));
+  }
   return icon;
 }
 

@@ -64,12 +64,6 @@ QByteArray digestOf(const QByteArrayList& contents) {
   return hash.result();
 }
 
-std::shared_future<QByteArray> ready(QByteArray digest) {
-  std::promise<QByteArray> made;
-  made.set_value(std::move(digest));
-  return made.get_future().share();
-}
-
 // Below this a thread costs more than it saves: a megabyte hashes in well under a millisecond.
 constexpr qsizetype kHashedAside = 1 << 20;
 }  // namespace
@@ -78,13 +72,11 @@ FileIdentity FileIdentity::withContents(const QByteArrayList& contents) const {
   qsizetype size = 0;
   for (const QByteArray& piece : contents) size += piece.size();
   FileIdentity identity = *this;
-  if (size < kHashedAside) {
-    identity.digest_ = ready(digestOf(contents));
-    return identity;
-  }
-  // The thread holds the pieces (shared, never written) only until they are hashed: the
-  // digest's state outlives them.
-  identity.digest_ = std::async(std::launch::async, [held = contents]() mutable {
+  // Small contents are hashed when first compared, which also leaves starting the digest's
+  // library (a millisecond) out of the start; big ones on a thread of their own at once,
+  // which holds them (shared, never written) only until they are hashed.
+  const auto launch = size < kHashedAside ? std::launch::deferred : std::launch::async;
+  identity.digest_ = std::async(launch, [held = contents]() mutable {
                        QByteArray digest = digestOf(held);
                        held.clear();
                        return digest;
@@ -120,7 +112,9 @@ std::optional<FileIdentity> FileIdentity::digestFile(const QString& path) {
   if (total != identity.fields_.size) return std::nullopt;
   QByteArray digest = hash.result();
   if (digest.isEmpty()) return std::nullopt;
-  identity.digest_ = ready(std::move(digest));
+  std::promise<QByteArray> made;
+  made.set_value(std::move(digest));
+  identity.digest_ = made.get_future().share();
   return identity;
 }
 

@@ -23,9 +23,10 @@ class FileIdentity {
   // given; none when no regular file is there. A reader takes them before it reads: a file
   // replaced while it reads then differs in its fields and is judged by its bytes.
   static std::optional<FileIdentity> fieldsOf(const QString& path);
-  // The identity with the digest of the bytes that were read or written. Big contents are
-  // hashed on a thread of their own, which a comparison waits for: hashing the 50 MB of
-  // 100,000 records takes 28 ms, a fifth of the time before that vault's locked window shows.
+  // The identity with the digest of the bytes that were read or written, made when a
+  // comparison first needs it, or for big contents on a thread of their own at once, which a
+  // comparison waits for: hashing the 50 MB of 100,000 records takes 28 ms, a fifth of the
+  // time before that vault's locked window shows.
   FileIdentity withContents(const QByteArrayList& contents) const;
   // The file at path now, its bytes read for the digest; none when it cannot be read.
   static std::optional<FileIdentity> readFile(const QString& path);
