@@ -325,7 +325,8 @@ QString ZVAppDelegateBase::bundleResourcePath(const QString& name, const QString
 QIcon ZVAppDelegateBase::applicationIcon() {
   QIcon icon;
   // Read as PNG, told so: a reader left to find the format first asks every image plug-in,
-  // whose loading (with the TIFF, WebP, JPEG and MNG libraries) was a tenth of the start.
+  // whose loading (with the TIFF, WebP, JPEG and MNG libraries) is most of what the style's
+  // deferred icons (LazyIconStyle) keep out of the start.
   for (const QFileInfo& png :
        QDir(QStringLiteral(":/icons")).entryInfoList({QStringLiteral("*.png")})) {
     QImageReader reader(png.filePath(), "png");
