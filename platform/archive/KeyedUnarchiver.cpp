@@ -451,7 +451,10 @@ Result<Value> KeyedUnarchiver::decodeObject(quint64 uid, const Object& object, i
       }
     }
     std::vector<Value> values;
-    values.reserve(objects.value().count);
+    // Room for one key more: a record gains its category link as the vault unlocks. Growing
+    // each of 100,000 records there instead left their old value lists as holes the heap
+    // kept, 46 MB of the unlocked window's 198.
+    values.reserve(objects.value().count + 1);
     bool allPresent = true;
     auto decoded = decodeList(uid, objects.value(), "NS.objects", depth, [&](quint64, Value v) {
       allPresent = allPresent && !v.isAbsent();
