@@ -117,6 +117,15 @@ class BinaryPropertyListView {
     if (value > 0xFFFFFFFFu) return std::nullopt;
     return value;
   }
+  // An object's marker byte alone (its kind in the high four bits), or -1 when its offset is
+  // outside the object area; object() checks the rest.
+  int marker(quint64 index) const {
+    if (index >= objectCount_) return -1;
+    const quint64 offset =
+        readUnsigned(offsetTableOffset_ + index * static_cast<quint64>(offsetSize_), offsetSize_);
+    if (offset < kHeaderSize || offset >= offsetTableOffset_) return -1;
+    return static_cast<unsigned char>(bytes_[offset]);
+  }
   // The UID at a container's position i, or nothing when reference() or uid() would fail.
   std::optional<quint64> uidAt(const Object& container, quint64 i) const {
     const quint64 references =
