@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QLatin1StringView>
 #include <QString>
 #include <QtEndian>
@@ -132,6 +133,14 @@ class BinaryPropertyListView {
         container.type == Type::Dictionary ? 2 * container.count : container.count;
     if (i >= references) return std::nullopt;
     return uid(readUnsigned(container.payload + i * static_cast<quint64>(refSize_), refSize_));
+  }
+  // A container's references as the bytes that hold them: two containers whose bytes are
+  // equal name the same objects in the same order.
+  QByteArrayView referenceBytes(const Object& container) const {
+    const quint64 references =
+        container.type == Type::Dictionary ? 2 * container.count : container.count;
+    return {bytes_ + container.payload,
+            static_cast<qsizetype>(references * static_cast<quint64>(refSize_))};
   }
   Result<QString> string(const Object& string) const;
   QByteArray data(const Object& data) const;

@@ -185,6 +185,25 @@ void KeyedUnarchiver::countReferences(quint64 root) {
     ++looks[index];
     return true;
   };
+  // Records each hold a list of their keys, a list of their own but of the same references
+  // (the same UID objects): once two lists of those bytes are looked through, every UID in
+  // them is shared, and the others are passed over (the key lists were 7 of 44 million
+  // instructions for a 10,000-record vault).
+  struct RecentList {
+    QByteArrayView references;
+    int looks = 0;
+  };
+  std::array<RecentList, 4> recent;
+  const auto lookedTwice = [&recent](QByteArrayView references) {
+    RecentList* least = &recent[0];
+    for (RecentList& list : recent) {
+      if (list.looks > 0 && list.references == references) return list.looks++ >= 2;
+      if (list.looks < least->looks) least = &list;
+    }
+    // The lists of each record's values, all different, take the place of one another.
+    *least = {references, 1};
+    return false;
+  };
   // Only dictionaries and arrays are parsed: the rest, most of the objects, are told apart
   // by their marker, and UIDs read by uid(): the look at a 10,000-record vault's records went
   // from 59 to 44 million instructions.
@@ -207,7 +226,7 @@ void KeyedUnarchiver::countReferences(quint64 root) {
       if (plist_.marker(valueRef.value()) >> 4 != kArrayMarker || !mayLook(valueRef.value()))
         continue;
       auto list = plist_.object(valueRef.value());
-      if (!list) continue;
+      if (!list || lookedTwice(plist_.referenceBytes(list.value()))) continue;
       for (quint64 j = 0; j < list.value().count; ++j)
         if (auto element = plist_.uidAt(list.value(), j)) noteReference(*element);
     }
@@ -435,10 +454,15 @@ Result<Value> KeyedUnarchiver::decodeObject(quint64 uid, const Object& object, i
     if (!keys || !objects || keys.value().count != objects.value().count)
       return fail(uid, QStringLiteral("NS.keys and NS.objects are not arrays of one length"));
     std::vector<QString> names;
-    // The same key objects as the last dictionary decode to the same keys.
+    // The same key objects as the last dictionary decode to the same keys. A writer that
+    // stores each UID once gives every record the same reference bytes, compared without
+    // reading the UIDs (8 of a 10,000-record vault's 141 million decoding instructions).
     DictionaryKeysRef shared;
-    const bool readUids = uidsOf(keys.value(), keyUids_);
-    if (readUids && lastKeys_ && keyUids_ == lastKeyUids_ && keys.value().count <= elementBudget_) {
+    const QByteArrayView keyReferences = plist_.referenceBytes(keys.value());
+    const bool sameReferences = lastKeys_ && keyReferences == lastKeyReferences_;
+    const bool readUids = !sameReferences && uidsOf(keys.value(), keyUids_);
+    if ((sameReferences || (readUids && lastKeys_ && keyUids_ == lastKeyUids_)) &&
+        keys.value().count <= elementBudget_) {
       elementBudget_ -= keys.value().count;
       shared = lastKeys_;
     } else {
@@ -457,6 +481,7 @@ Result<Value> KeyedUnarchiver::decodeObject(quint64 uid, const Object& object, i
       if (shared && readUids) {
         std::swap(lastKeyUids_, keyUids_);
         lastKeys_ = shared;
+        lastKeyReferences_ = keyReferences;
       }
     }
     std::vector<Value> values;
