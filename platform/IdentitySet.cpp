@@ -1,30 +1,73 @@
 #include "platform/IdentitySet.h"
 
+std::size_t IdentitySet::home(const Dictionary* object) const {
+  const auto bits = reinterpret_cast<std::uintptr_t>(object);
+  return static_cast<std::size_t>((bits >> 4) * 0x9E3779B97F4A7C15u >> 20) & (table_.size() - 1);
+}
+
+std::size_t IdentitySet::find(const Dictionary* object) const {
+  if (table_.empty() || !object) return kNone;
+  const std::size_t mask = table_.size() - 1;
+  for (std::size_t i = home(object);; i = (i + 1) & mask) {
+    if (table_[i].object == object) return i;
+    if (!table_[i].object) return kNone;
+  }
+}
+
+void IdentitySet::insert(const Dictionary* object, std::size_t slot) {
+  const std::size_t mask = table_.size() - 1;
+  std::size_t i = home(object);
+  while (table_[i].object) i = (i + 1) & mask;
+  table_[i] = {object, slot};
+}
+
+void IdentitySet::grow() {
+  std::vector<Entry> old = std::move(table_);
+  table_.assign(old.empty() ? 16 : 2 * old.size(), Entry{});
+  for (const Entry& e : old)
+    if (e.object) insert(e.object, e.slot);
+}
+
 bool IdentitySet::append(const DictRef& object) {
   if (!object || contains(object.get())) return false;
-  index_.emplace(object.get(), slots_.size());
+  // At most half full: probes stay short.
+  if (2 * (count_ + 1) > table_.size()) grow();
+  insert(object.get(), slots_.size());
+  ++count_;
   slots_.push_back(object);
   return true;
 }
 
 bool IdentitySet::remove(const Dictionary* object) {
-  const auto found = index_.find(object);
-  if (found == index_.end()) return false;
-  slots_[found->second].reset();
-  index_.erase(found);
+  std::size_t i = find(object);
+  if (i == kNone) return false;
+  slots_[table_[i].slot].reset();
+  --count_;
+  // Later entries of the run move back into the gap, so that no probe stops short of them.
+  const std::size_t mask = table_.size() - 1;
+  for (std::size_t j = (i + 1) & mask; table_[j].object; j = (j + 1) & mask) {
+    const std::size_t h = home(table_[j].object);
+    // j's entry may fill the gap at i unless its home lies cyclically in (i, j].
+    if (((j - h) & mask) >= ((j - i) & mask)) {
+      table_[i] = table_[j];
+      i = j;
+    }
+  }
+  table_[i] = Entry{};
   // Sweep once holes outnumber members, so removal stays amortised constant.
-  if (slots_.size() > 16 && index_.size() * 2 < slots_.size()) compact();
+  if (slots_.size() > 16 && count_ * 2 < slots_.size()) compact();
   return true;
 }
 
 void IdentitySet::clear() {
   slots_.clear();
-  index_.clear();
+  table_.clear();
+  count_ = 0;
 }
 
 std::vector<DictRef> IdentitySet::toVector() const {
   std::vector<DictRef> out;
-  out.reserve(index_.size());
+  out.reserve(count_);
   forEach([&](const DictRef& d) { out.push_back(d); });
   return out;
 }
@@ -33,7 +76,7 @@ void IdentitySet::compact() {
   std::size_t next = 0;
   for (auto& slot : slots_) {
     if (!slot) continue;
-    index_[slot.get()] = next;
+    table_[find(slot.get())].slot = next;
     slots_[next++] = std::move(slot);
   }
   slots_.resize(next);

@@ -2,6 +2,10 @@
 
 #include <QDialog>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "Common/ZVAppSupportUtility.h"
 #include "platform/MainQueue.h"
 #include "platform/Sheet.h"
@@ -123,6 +127,12 @@ void MyDocument::close() {
   if (window_) window_->setToolbarVisible(false);
   // Nothing shows the records any more.
   vault_.discardContents();
+  // Their many small blocks are free but stay in the heap, where the plaintext and file of the
+  // next large document do not fit: given back, opening a 100,000-record vault again peaks at
+  // 1.02 times the first opening instead of 1.06 (the trim takes 7 to 14 ms there).
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
 }
 
 DocumentResult<void> MyDocument::readFromData(const QByteArray& data, const QString&) {

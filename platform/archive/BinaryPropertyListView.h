@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QLatin1StringView>
 #include <QString>
 #include <QtEndian>
@@ -117,12 +118,29 @@ class BinaryPropertyListView {
     if (value > 0xFFFFFFFFu) return std::nullopt;
     return value;
   }
+  // An object's marker byte alone (its kind in the high four bits), or -1 when its offset is
+  // outside the object area; object() checks the rest.
+  int marker(quint64 index) const {
+    if (index >= objectCount_) return -1;
+    const quint64 offset =
+        readUnsigned(offsetTableOffset_ + index * static_cast<quint64>(offsetSize_), offsetSize_);
+    if (offset < kHeaderSize || offset >= offsetTableOffset_) return -1;
+    return static_cast<unsigned char>(bytes_[offset]);
+  }
   // The UID at a container's position i, or nothing when reference() or uid() would fail.
   std::optional<quint64> uidAt(const Object& container, quint64 i) const {
     const quint64 references =
         container.type == Type::Dictionary ? 2 * container.count : container.count;
     if (i >= references) return std::nullopt;
     return uid(readUnsigned(container.payload + i * static_cast<quint64>(refSize_), refSize_));
+  }
+  // A container's references as the bytes that hold them: two containers whose bytes are
+  // equal name the same objects in the same order.
+  QByteArrayView referenceBytes(const Object& container) const {
+    const quint64 references =
+        container.type == Type::Dictionary ? 2 * container.count : container.count;
+    return {bytes_ + container.payload,
+            static_cast<qsizetype>(references * static_cast<quint64>(refSize_))};
   }
   Result<QString> string(const Object& string) const;
   QByteArray data(const Object& data) const;

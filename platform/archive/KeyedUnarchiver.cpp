@@ -185,22 +185,50 @@ void KeyedUnarchiver::countReferences(quint64 root) {
     ++looks[index];
     return true;
   };
+  // Records each hold a list of their keys, a list of their own but of the same references
+  // (the same UID objects): once two lists of those bytes are looked through, every UID in
+  // them is shared, and the others are passed over (the key lists were 7 of 44 million
+  // instructions for a 10,000-record vault).
+  struct RecentList {
+    QByteArrayView references;
+    int looks = 0;
+  };
+  std::array<RecentList, 4> recent;
+  const auto lookedTwice = [&recent](QByteArrayView references) {
+    RecentList* least = &recent[0];
+    for (RecentList& list : recent) {
+      if (list.looks > 0 && list.references == references) return list.looks++ >= 2;
+      if (list.looks < least->looks) least = &list;
+    }
+    // The lists of each record's values, all different, take the place of one another.
+    *least = {references, 1};
+    return false;
+  };
+  // Only dictionaries and arrays are parsed: the rest, most of the objects, are told apart
+  // by their marker, and UIDs read by uid(): the look at a 10,000-record vault's records went
+  // from 59 to 44 million instructions.
+  constexpr int kDictionaryMarker = 0xD, kArrayMarker = 0xA;
   noteReference(root);
   for (quint64 uid = 1; uid < objects_.count; ++uid) {
     auto ref = plist_.reference(objects_, uid);
-    if (!ref || !mayLook(ref.value())) continue;
+    if (!ref || plist_.marker(ref.value()) >> 4 != kDictionaryMarker || !mayLook(ref.value()))
+      continue;
     auto object = plist_.object(ref.value());
-    if (!object || object.value().type != Type::Dictionary) continue;
+    if (!object) continue;
     const Object& dictionary = object.value();
     for (quint64 i = dictionary.count; i < 2 * dictionary.count; ++i) {
       auto valueRef = plist_.reference(dictionary, i);
       if (!valueRef) continue;
-      auto value = plist_.object(valueRef.value());
-      if (!value) continue;
-      if (value.value().type == Type::Uid) noteReference(value.value().bits);
-      if (value.value().type != Type::Array || !mayLook(valueRef.value())) continue;
-      for (quint64 j = 0; j < value.value().count; ++j)
-        if (auto element = plist_.uidAt(value.value(), j)) noteReference(*element);
+      if (auto value = plist_.uid(valueRef.value())) {
+        noteReference(*value);
+        continue;
+      }
+      if (plist_.marker(valueRef.value()) >> 4 != kArrayMarker || !mayLook(valueRef.value()))
+        continue;
+      auto list = plist_.object(valueRef.value());
+      if (!list || lookedTwice(plist_.referenceBytes(list.value()))) continue;
+      for (quint64 j = 0; j < list.value().count; ++j)
+        if (auto element = plist_.uidAt(list.value(), j)) noteReference(*element);
     }
   }
 }
@@ -426,10 +454,15 @@ Result<Value> KeyedUnarchiver::decodeObject(quint64 uid, const Object& object, i
     if (!keys || !objects || keys.value().count != objects.value().count)
       return fail(uid, QStringLiteral("NS.keys and NS.objects are not arrays of one length"));
     std::vector<QString> names;
-    // The same key objects as the last dictionary decode to the same keys.
+    // The same key objects as the last dictionary decode to the same keys. A writer that
+    // stores each UID once gives every record the same reference bytes, compared without
+    // reading the UIDs (8 of a 10,000-record vault's 141 million decoding instructions).
     DictionaryKeysRef shared;
-    const bool readUids = uidsOf(keys.value(), keyUids_);
-    if (readUids && lastKeys_ && keyUids_ == lastKeyUids_ && keys.value().count <= elementBudget_) {
+    const QByteArrayView keyReferences = plist_.referenceBytes(keys.value());
+    const bool sameReferences = lastKeys_ && keyReferences == lastKeyReferences_;
+    const bool readUids = !sameReferences && uidsOf(keys.value(), keyUids_);
+    if ((sameReferences || (readUids && lastKeys_ && keyUids_ == lastKeyUids_)) &&
+        keys.value().count <= elementBudget_) {
       elementBudget_ -= keys.value().count;
       shared = lastKeys_;
     } else {
@@ -448,10 +481,14 @@ Result<Value> KeyedUnarchiver::decodeObject(quint64 uid, const Object& object, i
       if (shared && readUids) {
         std::swap(lastKeyUids_, keyUids_);
         lastKeys_ = shared;
+        lastKeyReferences_ = keyReferences;
       }
     }
     std::vector<Value> values;
-    values.reserve(objects.value().count);
+    // Room for one key more: a record gains its category link as the vault unlocks. Growing
+    // each of 100,000 records there instead left their old value lists as holes the heap
+    // kept, 46 MB of the unlocked window's 198.
+    values.reserve(objects.value().count + 1);
     bool allPresent = true;
     auto decoded = decodeList(uid, objects.value(), "NS.objects", depth, [&](quint64, Value v) {
       allPresent = allPresent && !v.isAbsent();

@@ -108,6 +108,7 @@ class KeyedUnarchiver {
   // The NS.keys UIDs of the last dictionary that gave a shared key list, and that list:
   // records name the same key objects, so their keys need no decoding.
   std::vector<quint64> lastKeyUids_;
+  QByteArrayView lastKeyReferences_;
   DictionaryKeysRef lastKeys_;
   std::vector<quint64> keyUids_;
   // By the object index of a $class value: records repeat a handful of classes.

@@ -635,6 +635,36 @@ TEST(KeyedUnarchiver, AnObjectReferencedTwiceIsDecodedOnceAndStaysOneObject) {
   }
 }
 
+TEST(KeyedUnarchiver, ListsOfTheSameReferencesInManyObjectsStillShareTheirElements) {
+  // Objects 2..7 each hold a list of their own naming objects 8 and 9, as records hold their
+  // keys; the second look through such a list is the one that makes 8 and 9 shared.
+  constexpr quint32 kHolders = 6, kFirst = 2, kLeaf = kFirst + kHolders, kClass = kLeaf + 2;
+  std::vector<PropertyListRef> held;
+  std::vector<PropertyListRef> objects = {P::string(QStringLiteral("$null")), nullptr};
+  for (quint32 i = 0; i < kHolders; ++i) {
+    held.push_back(P::uid(kFirst + i));
+    objects.push_back(instance(kClass, {QStringLiteral("NS.objects")},
+                               {P::array({P::uid(kLeaf), P::uid(kLeaf + 1)})}));
+  }
+  objects[1] = instance(kClass, {QStringLiteral("NS.objects")}, {P::array(held)});
+  for (int i = 0; i < 2; ++i)
+    objects.push_back(instance(kClass, {QStringLiteral("NS.objects")}, {P::array({})}));
+  objects.push_back(classRecord("NSArray"));
+  auto r = KeyedUnarchiver::unarchiveObjectWithData(archiveOf(objects));
+  ASSERT_TRUE(r) << r.error().toStdString();
+  const ArrayRef root = r.value().toArray();
+  ASSERT_TRUE(root && root->count() == kHolders);
+  const ArrayRef first = root->at(0).toArray();
+  ASSERT_TRUE(first && first->count() == 2);
+  for (qsizetype i = 1; i < root->count(); ++i) {
+    const ArrayRef holder = root->at(i).toArray();
+    ASSERT_TRUE(holder && holder->count() == 2) << i;
+    EXPECT_TRUE(holder->at(0).isSameObject(first->at(0))) << i;
+    EXPECT_TRUE(holder->at(1).isSameObject(first->at(1))) << i;
+    EXPECT_FALSE(holder->at(0).isSameObject(holder->at(1))) << i;
+  }
+}
+
 TEST(KeyedUnarchiver, ACycleThroughTheRootIsRefused) {
   const PropertyListRef null = P::string(QStringLiteral("$null"));
   auto r = KeyedUnarchiver::unarchiveObjectWithData(
