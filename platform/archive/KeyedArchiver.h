@@ -12,6 +12,7 @@
 #include "platform/Result.h"
 #include "platform/Value.h"
 #include "platform/archive/FlatIndex.h"
+#include "platform/archive/HugePages.h"
 
 class BinaryPropertyListObjectTable;
 
@@ -136,8 +137,8 @@ class KeyedArchiver {
 
   ElementForm* form_;
   std::deque<Value> keptGivens_;
-  std::vector<Object> objects_;
-  std::vector<quint32> elementUids_;
+  std::vector<Object, HugePageAllocator<Object>> objects_;
+  std::vector<quint32, HugePageAllocator<quint32>> elementUids_;
   std::vector<QByteArray> data_;
   // Every distinct text once, so each is hashed once and the table need not look again.
   // Views, not copies: the archived value's strings and madeTexts_ outlive the archiving.
