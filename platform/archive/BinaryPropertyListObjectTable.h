@@ -95,6 +95,6 @@ class BinaryPropertyListObjectTable {
   FlatIndex<quint64> realEntries_;
   FlatIndex<quint64> dateEntries_;
   // Archives number their UIDs densely, so most live in a table indexed by value.
-  std::vector<quint64> denseUidEntries_;
+  std::vector<quint64, HugePageAllocator<quint64>> denseUidEntries_;
   QHash<quint32, quint64> sparseUidEntries_;
 };
