@@ -301,10 +301,11 @@ void KeyedArchiver::reserveFor(const std::vector<Value>& list) {
   if (list.empty()) return;
   // The fewest of a few: one odd dictionary must not make the room huge; too little only
   // means growing.
-  std::size_t texts = SIZE_MAX, dates = SIZE_MAX;
+  std::size_t texts = SIZE_MAX, dates = SIZE_MAX, values = SIZE_MAX;
   for (const std::size_t at : {std::size_t{0}, list.size() / 2, list.size() - 1}) {
     const Dictionary* sample = list[at].dictionaryPointer();
     if (!sample) return;
+    values = std::min(values, sample->values().size());
     std::size_t sampleTexts = 0, sampleDates = 0;
     for (const Value& v : sample->values()) {
       sampleTexts += v.stringPointer() != nullptr;
@@ -314,6 +315,14 @@ void KeyedArchiver::reserveFor(const std::vector<Value>& list) {
     dates = std::min(dates, sampleDates);
   }
   textIds_.reserve(texts_.size() + texts * list.size());
+  // Each element, its new texts and dates are an object each, and its keys and values a UID
+  // each: grown a doubling at a time, these would be copied into fresh memory again and again
+  // (8k page faults more in a save of 100k records, about 5% of its time).
+  objects_.reserve(objects_.size() + (1 + texts + dates) * list.size());
+  elementUids_.reserve(elementUids_.size() + 2 * values * list.size());
+  texts_.reserve(texts_.size() + texts * list.size());
+  asciiTexts_.reserve(texts_.capacity());
+  stringUids_.reserve(texts_.capacity());
   dates_.reserve(dates * list.size());
   containers_.reserve(list.size() + 1);
 }
