@@ -54,19 +54,6 @@ QString sizeText(qint64 bytes) {
   return QLocale::system().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
 }
 
-// Reads up to length bytes at the descriptor's position; fewer only at the end of the file.
-qint64 readFully(int fd, char* into, qint64 length) {
-  qint64 done = 0;
-  while (done < length) {
-    const ssize_t got = ::read(fd, into + done, static_cast<size_t>(length - done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return -1;
-    if (got == 0) break;  // the file shrank meanwhile
-    done += got;
-  }
-  return done;
-}
-
 // Reads up to length bytes at offset; fewer only at the end of the file.
 qint64 readFullyAt(int fd, char* into, qint64 offset, qint64 length) {
   qint64 done = 0;
@@ -203,7 +190,7 @@ Result<QByteArray, FileReadError> FileBytes::read(const QString& path, const Fil
 
   const qint64 headLength = std::min<qint64>(size, limits.signature.size());
   QByteArray head(static_cast<qsizetype>(headLength), Qt::Uninitialized);
-  const qint64 gotHead = readFully(file.get(), head.data(), headLength);
+  const qint64 gotHead = readFullyAt(file.get(), head.data(), 0, headLength);
   if (gotHead < 0) return failureForErrno(errno, path);
   head.truncate(static_cast<qsizetype>(gotHead));
   if (head != limits.signature)
