@@ -19,17 +19,3 @@ inline void* hugePageAllocate(std::size_t bytes) {
   ::madvise(memory, rounded, MADV_HUGEPAGE);
   return memory;
 }
-
-// For vectors of flat records that reach megabytes per archive: their fresh memory faults in
-// once per 2 MiB. The archiver's and the object table's lists so take a save of 100k records
-// 35k page faults fewer and about 15% less time.
-template <typename T>
-struct HugePageAllocator {
-  using value_type = T;
-  HugePageAllocator() = default;
-  template <typename U>
-  HugePageAllocator(const HugePageAllocator<U>&) noexcept {}
-  T* allocate(std::size_t n) { return static_cast<T*>(hugePageAllocate(n * sizeof(T))); }
-  void deallocate(T* p, std::size_t) noexcept { std::free(p); }
-  friend bool operator==(const HugePageAllocator&, const HugePageAllocator&) { return true; }
-};
