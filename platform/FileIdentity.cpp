@@ -8,6 +8,7 @@
 #include <QFile>
 #include <cerrno>
 #include <memory>
+#include <system_error>
 
 namespace {
 // SHA-256 by OpenSSL: Qt's own takes ten times as long (300 ms against 30 for the 50 MB of
@@ -75,12 +76,20 @@ FileIdentity FileIdentity::withContents(const QByteArrayList& contents) const {
   // Small contents are hashed when first compared, which also leaves starting the digest's
   // library (a millisecond) out of the start; big ones on a thread of their own at once,
   // which holds them (shared, never written) only until they are hashed.
-  const auto launch = size < kHashedAside ? std::launch::deferred : std::launch::async;
-  identity.digest_ = std::async(launch, [held = contents]() mutable {
-                       QByteArray digest = digestOf(held);
-                       held.clear();
-                       return digest;
-                     }).share();
+  auto hash = [held = contents]() mutable {
+    QByteArray digest = digestOf(held);
+    held.clear();
+    return digest;
+  };
+  if (size >= kHashedAside) {
+    try {
+      identity.digest_ = std::async(std::launch::async, hash).share();
+      return identity;
+    } catch (const std::system_error&) {
+      // No thread to be had: hashed when first compared, as small contents are.
+    }
+  }
+  identity.digest_ = std::async(std::launch::deferred, std::move(hash)).share();
   return identity;
 }
 
