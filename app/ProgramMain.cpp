@@ -7,6 +7,7 @@
 
 #include "Common/AppIdentity.h"
 #include "Common/ZVAppSupportUtility.h"
+#include "app/AfterFirstPaint.h"
 #include "app/ApplicationLaunch.h"
 #include "app/CoreDumps.h"
 #include "app/LazyIconStyle.h"
@@ -29,7 +30,9 @@ int programMain(int argc, char** argv, const std::function<void(ApplicationLaunc
   QApplication::setApplicationVersion(
       ZVAppSupportUtility::calcReleaseString(AppIdentity::kReleaseNumber));
   QApplication::setDesktopFileName(QStringLiteral("quorlith"));
-  QApplication::setWindowIcon(ZVAppDelegateBase::applicationIcon());
+  // Decoding its pictures was a twentieth of the processor time to a locked vault's first
+  // paint (2.4 of 46 ms); the desktop takes a window's icon as well once it is shown.
+  runAfterFirstPaint([] { QApplication::setWindowIcon(ZVAppDelegateBase::applicationIcon()); });
   // Linux convention: the last window closed ends the program.
   QApplication::setQuitOnLastWindowClosed(true);
 
