@@ -31,7 +31,7 @@ int programMain(int argc, char** argv, const std::function<void(ApplicationLaunc
       ZVAppSupportUtility::calcReleaseString(AppIdentity::kReleaseNumber));
   QApplication::setDesktopFileName(QStringLiteral("quorlith"));
   // Decoding its pictures was a twentieth of the processor time to a locked vault's first
-  // paint (2.4 of 46 ms); the desktop takes a window's icon as well once it is shown.
+  // paint (2 of 38 ms); the desktop takes a window's icon as well once it is shown.
   runAfterFirstPaint([] { QApplication::setWindowIcon(ZVAppDelegateBase::applicationIcon()); });
   // Linux convention: the last window closed ends the program.
   QApplication::setQuitOnLastWindowClosed(true);

@@ -89,7 +89,7 @@ VaultDocumentWindow::VaultDocumentWindow(MyDocument* document, UserDefaults& def
   // The document closes first (close command, a refused password); its window follows.
   connect(document, &Document::documentClosed, this, [this] {
     // Its fields are wiped as at the lock: Qt frees a widget's text unwiped.
-    detail_->setRecord(nullptr);
+    if (detail_) detail_->setRecord(nullptr);
     Pasteboard::withdrawSecrets(this);
     closeApproved_ = true;
     close();
@@ -117,16 +117,23 @@ QWidget* VaultDocumentWindow::buildLockedPage() {
 }
 
 QWidget* VaultDocumentWindow::buildRecordPage() {
-  // The filter information pane above the split view, shown while a filter is in force.
-  auto* page = new QWidget(pages_);
-  auto* column = new QVBoxLayout(page);
+  // The filter information pane above the split view, shown while a filter is in force; the
+  // split view comes with the record views.
+  recordPage_ = new QWidget(pages_);
+  auto* column = new QVBoxLayout(recordPage_);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  infoPane_ = new FilterInfoPane(page);
+  infoPane_ = new FilterInfoPane(recordPage_);
   infoPane_->setObjectName(QStringLiteral("filterInfoPane"));
-  split_ = new MainSplitView(page);
   column->addWidget(infoPane_);
-  column->addWidget(split_, 1);
+  return recordPage_;
+}
+
+void VaultDocumentWindow::buildRecordViews() {
+  if (split_) return;
+  Programmatic quiet(programmatic_);
+  split_ = new MainSplitView(recordPage_);
+  static_cast<QVBoxLayout*>(recordPage_->layout())->addWidget(split_, 1);
   split_->setObjectName(QStringLiteral("mainSplitView"));
   table_ = new RecordTableView(&document_->recordController(),
                                MyTableDelegate::labelFontFromSettings(defaults_), split_);
@@ -148,6 +155,15 @@ QWidget* VaultDocumentWindow::buildRecordPage() {
   split_->addWidget(detail_);
   connect(split_, &MainSplitView::subviewsResized, this,
           &VaultDocumentWindow::splitViewDidResizeSubviews);
+  ZVVSplitViewDelegate& rules = split_->rules();
+  rules.setMinHSizeLeft(260);
+  rules.setMaxHSizeLeft(9999);
+  rules.setMinHSizeRight(530);
+  rules.setMaxHSizeRight(9999);
+  rules.setGrowingRule(2);
+  rules.setCanCollapseLeft(false);
+  rules.setCanCollapseRight(true);
+  split_->applyLimits();
 
   ArrayController& records = document_->recordController();
   // A run of changes (an import adds records one by one) updates the views once.
@@ -166,7 +182,7 @@ QWidget* VaultDocumentWindow::buildRecordPage() {
   });
   connect(detail_, &RecordDetailView::showClearPasswordToggled, this,
           [this] { perform(QStringLiteral("switchShowClearPassword:")); });
-  return page;
+  connectRecordViewCommands();
 }
 
 void VaultDocumentWindow::buildToolbar() {
@@ -197,13 +213,34 @@ void VaultDocumentWindow::buildToolbar() {
 
 CategoriesSheet* VaultDocumentWindow::categoriesSheet() const { return categoriesSheet_; }
 
+RecordTableView* VaultDocumentWindow::tableView() const {
+  const_cast<VaultDocumentWindow*>(this)->buildRecordViews();
+  return table_;
+}
+
+RecordTableModel* VaultDocumentWindow::tableModel() const {
+  const_cast<VaultDocumentWindow*>(this)->buildRecordViews();
+  return model_;
+}
+
+RecordDetailView* VaultDocumentWindow::detailView() const {
+  const_cast<VaultDocumentWindow*>(this)->buildRecordViews();
+  return detail_;
+}
+
+MainSplitView* VaultDocumentWindow::mainSplitView() const {
+  const_cast<VaultDocumentWindow*>(this)->buildRecordViews();
+  return split_;
+}
+
 void VaultDocumentWindow::synkCategorySubMenu() {
   search_->synkCategorySubMenu();
-  table_->viewport()->update();
+  if (table_) table_->viewport()->update();
 }
 
 void VaultDocumentWindow::editCategoriesSheet() {
   if (!document_ || document_->isEncrypted()) return;
+  buildRecordViews();
   if (!categoriesSheet_) {
     categoriesSheet_ =
         new CategoriesSheet(document_, MyTableDelegate::labelFontFromSettings(defaults_), this);
@@ -218,7 +255,7 @@ void VaultDocumentWindow::editCategoriesSheet() {
   });
 }
 
-bool VaultDocumentWindow::showPasswordsInTable() const { return model_->showsSecrets(); }
+bool VaultDocumentWindow::showPasswordsInTable() const { return model_ && model_->showsSecrets(); }
 
 bool VaultDocumentWindow::showsLockedLayout() const {
   return pages_->currentIndex() == kLockedPage;
@@ -231,19 +268,11 @@ int VaultDocumentWindow::getEncryptedTabIndex() const {
 void VaultDocumentWindow::windowControllerDidLoadNib() {
   Programmatic quiet(programmatic_);
   toolbar_->setVisible(false);
-  ZVVSplitViewDelegate& rules = split_->rules();
-  rules.setMinHSizeLeft(260);
-  rules.setMaxHSizeLeft(9999);
-  rules.setMinHSizeRight(530);
-  rules.setMaxHSizeRight(9999);
-  rules.setGrowingRule(2);
-  rules.setCanCollapseLeft(false);
-  rules.setCanCollapseRight(true);
-  split_->applyLimits();
   locked_ = document_->isEncrypted();
   if (locked_) {
     enterLockedLayout(true);
   } else {
+    buildRecordViews();
     document_->setDocumentCreationDate(Date::now());
     setUnlockedMinimumSize();
     setGeometry(openingPlace(QSize(kNewWindowWidth, kNewWindowHeight)
@@ -255,7 +284,7 @@ void VaultDocumentWindow::windowControllerDidLoadNib() {
       document_->setMyCategoryArray(Array::create());
       categories.addDefault();
       columns_->applyPreset(RecordColumns::Preset::CompactPlusCMA);
-      split_->setInitialRightWidth(rules.minHSizeRight());
+      split_->setInitialRightWidth(split_->rules().minHSizeRight());
     }
     search_->synkCategorySubMenu();
     pages_->setCurrentIndex(kRecordPage);
@@ -334,6 +363,7 @@ QRect VaultDocumentWindow::openingPlace(QSize size) const {
 }
 
 void VaultDocumentWindow::setUnlockedMinimumSize() {
+  buildRecordViews();
   const ZVVSplitViewDelegate& rules = split_->rules();
   // The height is left to the layout: as much as lets every field of the detail view show,
   // following the filter pane as it comes and goes.
@@ -382,8 +412,10 @@ void VaultDocumentWindow::enterLockedLayout(bool centre) {
   // What was copied from the records leaves the clipboard with them.
   Pasteboard::withdrawSecrets(this);
   isEditable_ = false;
-  detail_->setEditable(false);
-  detail_->setRecord(nullptr);
+  if (detail_) {
+    detail_->setEditable(false);
+    detail_->setRecord(nullptr);
+  }
   SecureLineEdit::clear(passwordField_);
   pages_->setCurrentIndex(kLockedPage);
   fitLockedSize(centre);
@@ -396,6 +428,7 @@ void VaultDocumentWindow::enterLockedLayout(bool centre) {
 
 void VaultDocumentWindow::enterUnlockedLayout() {
   Programmatic quiet(programmatic_);
+  buildRecordViews();
   setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   setUnlockedMinimumSize();
   SecureLineEdit::clear(passwordField_);
@@ -525,25 +558,39 @@ void VaultDocumentWindow::toggleCollapseExpandMainView() {
       *split_, bufferedDetailViewLength_, bufferedMainSplitViewFrame_);
 }
 
-RecordColumns::ColumnLayout VaultDocumentWindow::columnLayout() const { return columns_->layout(); }
+RecordColumns::ColumnLayout VaultDocumentWindow::columnLayout() const {
+  tableView();
+  return columns_->layout();
+}
 
-ArrayRef VaultDocumentWindow::getColumnSize() const { return columns_->sizeSnapshot(); }
+ArrayRef VaultDocumentWindow::getColumnSize() const {
+  tableView();
+  return columns_->sizeSnapshot();
+}
 
-ArrayRef VaultDocumentWindow::getColumnVisibility() const { return columns_->visibilitySnapshot(); }
+ArrayRef VaultDocumentWindow::getColumnVisibility() const {
+  tableView();
+  return columns_->visibilitySnapshot();
+}
 
 void VaultDocumentWindow::applyColumnVisibility(const ArrayRef& snapshot) {
+  buildRecordViews();
   columns_->applyVisibility(snapshot);
 }
 
 void VaultDocumentWindow::applyColumnSize(const ArrayRef& snapshot) {
+  buildRecordViews();
   columns_->applySizes(snapshot);
 }
 
 void VaultDocumentWindow::orderByColumnWithidentifier(const QString& identifier, bool ascending) {
+  buildRecordViews();
   columns_->orderByColumnWithidentifier(identifier, ascending);
 }
 
 void VaultDocumentWindow::sortComparisonChanged(const QString& key) {
+  // Views made later sort as the settings say then.
+  if (!columns_) return;
   Programmatic quiet(programmatic_);
   columns_->sortComparisonChanged(key);
 }
@@ -558,7 +605,8 @@ bool VaultDocumentWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void VaultDocumentWindow::tableFontChanged(const QString& key) {
-  if (!MyTableDelegate::isTableFontKey(key)) return;
+  // Views made later take the font the settings give then.
+  if (!MyTableDelegate::isTableFontKey(key) || !table_) return;
   const QFont font = MyTableDelegate::labelFontFromSettings(defaults_);
   table_->setTableFont(font);
   if (categoriesSheet_) categoriesSheet_->setLabelFont(font);
@@ -697,6 +745,7 @@ void VaultDocumentWindow::showToolbarByUser(bool visible) {
 
 std::optional<Rect> VaultDocumentWindow::splitPaneFrame(int pane) const {
   if (pane < 0 || pane > 1) return std::nullopt;
+  mainSplitView();
   const ZVVSplitViewDelegate::Panes p = split_->panes();
   const double h = split_->height();
   if (pane == 0) return Rect{0, 0, p.left, h};

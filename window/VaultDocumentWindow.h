@@ -60,10 +60,11 @@ class VaultDocumentWindow : public QMainWindow, public VaultWindow {
   // The categories sheet, once it has been opened.
   CategoriesSheet* categoriesSheet() const;
   QToolBar* toolbar() const { return toolbar_; }
-  RecordTableView* tableView() const { return table_; }
-  RecordTableModel* tableModel() const { return model_; }
-  RecordDetailView* detailView() const { return detail_; }
-  MainSplitView* mainSplitView() const { return split_; }
+  // The record views, made when first asked for (a locked window shows none).
+  RecordTableView* tableView() const;
+  RecordTableModel* tableModel() const;
+  RecordDetailView* detailView() const;
+  MainSplitView* mainSplitView() const;
   RecordEditor* recordEditor() const { return editor_; }
   CopyNotice* copyNotice() const { return copyNotice_; }
   EmailList* emailList() const { return emails_; }
@@ -128,6 +129,10 @@ class VaultDocumentWindow : public QMainWindow, public VaultWindow {
   void windowDidResize(const QSize& old);
   QWidget* buildLockedPage();
   QWidget* buildRecordPage();
+  // The split view of the record table and the detail view, with their commands' hooks: made
+  // when the document is first unlocked, or when first asked for.
+  void buildRecordViews();
+  void connectRecordViewCommands();
   void buildToolbar();
   void buildCommands();
   QAction* addCommand(const QString& title, const QString& action, std::function<void()> run,
@@ -220,6 +225,7 @@ class VaultDocumentWindow : public QMainWindow, public VaultWindow {
   TableColumns* columns_ = nullptr;
   UserDefaults& defaults_;
   QStackedWidget* pages_ = nullptr;
+  QWidget* recordPage_ = nullptr;
   LockedPage* lockedPage_ = nullptr;
   QLineEdit* passwordField_ = nullptr;
   QToolBar* toolbar_ = nullptr;

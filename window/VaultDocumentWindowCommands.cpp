@@ -33,6 +33,7 @@ QAction* VaultDocumentWindow::addCommand(const QString& title, const QString& ac
       refreshCommands();
       return;
     }
+    buildRecordViews();
     run();
     refreshCommands();
   });
@@ -180,11 +181,15 @@ WindowCommands::State VaultDocumentWindow::commandState() const {
   s.recordSelected = document_->recordController().canRemove();
   s.recordsExist = !document_->myArray()->isEmpty();
   s.recordsShown = !document_->recordController().arrangedObjects().empty();
-  s.showPasswordsInTable = model_->showsSecrets();
+  s.showPasswordsInTable = showPasswordsInTable();
   s.isEditable = isEditable_;
   s.showClearPassword = showClearPassword_;
-  for (const RecordColumns::ColumnState& c : columnLayout())
-    if (!c.hidden) s.shownColumns << c.identifier;
+  // Until the table is made, every column is shown, as in a new table.
+  if (!columns_)
+    s.shownColumns = RecordColumns::identifiers();
+  else
+    for (const RecordColumns::ColumnState& c : columnLayout())
+      if (!c.hidden) s.shownColumns << c.identifier;
   return s;
 }
 

@@ -49,29 +49,12 @@ void VaultDocumentWindow::buildRecordCommands() {
                              *document_->undoManager(), *document_, this);
   connect(editor_, &RecordEditor::recordAdded, this, [this](const DictRef& record) {
     const qsizetype row = document_->recordController().arrangedIndexOf(record.get());
-    if (row != ArrayController::NotFound) table_->scrollTo(model_->index(int(row), 0));
+    if (row != ArrayController::NotFound && table_) table_->scrollTo(model_->index(int(row), 0));
   });
   emails_ = new EmailList(*document_->undoManager(), *document_, this);
-  detail_->setEmailAddressSource([this] {
-    emails_->setContent(document_->emailArray());
-    return emails_->addresses();
-  });
-  detail_->setCategorySource([this] { return categoryPopupItems(); });
-  connect(detail_, &RecordDetailView::categoryChosen, this, &VaultDocumentWindow::categoryWasSet);
-  connect(detail_->dropArea(), &ZVDragDropViewFileUrl::myFilePathDroppedChanged, this,
-          &VaultDocumentWindow::setFileToOpen);
-  connect(detail_->dropArea(), &ZVDragDropViewFileUrl::myUrlPathDroppedChanged, this,
-          &VaultDocumentWindow::setUrlToOpen);
   copyNotice_ = new CopyNotice(this);
   copyNotice_->setObjectName(QStringLiteral("hud"));
   textViewDelegate_ = new TextViewDelegate(document_, copyNotice_, defaults_, this);
-  connect(detail_, &RecordDetailView::textDidChange, textViewDelegate_,
-          &TextViewDelegate::textDidChange);
-  connect(detail_, &RecordDetailView::controlTextDidChange, textViewDelegate_,
-          &TextViewDelegate::controlTextDidChange);
-  connect(detail_, &RecordDetailView::textCopiedInClipboard, textViewDelegate_,
-          &TextViewDelegate::textCopiedInClipboard);
-  connect(detail_, &RecordDetailView::urlNotOpened, this, &VaultDocumentWindow::alertUrlNotOpened);
 
   QAction* add = addCommand(
       QStringLiteral("&Add Record"), QStringLiteral("addRow:"), [this] { addRow(); },
@@ -83,9 +66,8 @@ void VaultDocumentWindow::buildRecordCommands() {
   QAction* remove = addCommand(
       QStringLiteral("&Delete Record…"), QStringLiteral("deleteRow:"), [this] { deleteRow(); },
       QKeySequence::Delete);
-  // Delete in the table only: text fields keep the key for themselves.
+  // Delete in the table only (connectRecordViewCommands): text fields keep the key.
   remove->setShortcutContext(Qt::WidgetShortcut);
-  table_->addAction(remove);
   remove->setIcon(QIcon::fromTheme(QStringLiteral("list-remove")));
   addCommand(QStringLiteral("E-&mail Addresses…"), QStringLiteral("emailListSheet:"),
              [this] { emailListSheet(); });
@@ -105,6 +87,27 @@ void VaultDocumentWindow::buildRecordCommands() {
     if (selector == u"copyPassword:")
       copy->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
   }
+}
+
+void VaultDocumentWindow::connectRecordViewCommands() {
+  detail_->setEmailAddressSource([this] {
+    emails_->setContent(document_->emailArray());
+    return emails_->addresses();
+  });
+  detail_->setCategorySource([this] { return categoryPopupItems(); });
+  connect(detail_, &RecordDetailView::categoryChosen, this, &VaultDocumentWindow::categoryWasSet);
+  connect(detail_->dropArea(), &ZVDragDropViewFileUrl::myFilePathDroppedChanged, this,
+          &VaultDocumentWindow::setFileToOpen);
+  connect(detail_->dropArea(), &ZVDragDropViewFileUrl::myUrlPathDroppedChanged, this,
+          &VaultDocumentWindow::setUrlToOpen);
+  connect(detail_, &RecordDetailView::textDidChange, textViewDelegate_,
+          &TextViewDelegate::textDidChange);
+  connect(detail_, &RecordDetailView::controlTextDidChange, textViewDelegate_,
+          &TextViewDelegate::controlTextDidChange);
+  connect(detail_, &RecordDetailView::textCopiedInClipboard, textViewDelegate_,
+          &TextViewDelegate::textCopiedInClipboard);
+  connect(detail_, &RecordDetailView::urlNotOpened, this, &VaultDocumentWindow::alertUrlNotOpened);
+  table_->addAction(command(QStringLiteral("deleteRow:")));
 }
 
 void VaultDocumentWindow::addRecordMenuTo(QMenuBar* bar, QAction* before) {
