@@ -14,6 +14,10 @@
 #include "tests/GuiDriver.h"
 #include "tests/window/VaultFixture.h"
 #include "vault/PasswordSheet.h"
+#include "window/MainSplitView.h"
+#include "window/RecordDetailView.h"
+#include "window/RecordTableModel.h"
+#include "window/RecordTableView.h"
 #include "window/VaultDocumentWindow.h"
 
 namespace {
@@ -158,6 +162,65 @@ TEST_F(LockWindowTest, TheAutomaticLockSkipsADocumentWithoutAFile) {
   MainQueue::drain();
   EXPECT_FALSE(fresh.isEncrypted());
   EXPECT_FALSE(w->showsLockedLayout());
+}
+
+// The record views of a window opened locked are made when it is first unlocked, or sooner
+// when asked for; either way the locked window offers and marks the same commands, keeps its
+// place, and once unlocked shows the same table, which takes its own Delete key.
+TEST_F(LockWindowTest, RecordViewsMadeLateMatchThoseMadeEarly) {
+  const auto marks = [](VaultDocumentWindow* w) {
+    w->refreshCommands();
+    QStringList out;
+    for (QAction* a : w->actions())
+      out << QStringLiteral("%1 %2 %3").arg(a->text()).arg(a->isEnabled()).arg(a->isChecked());
+    return out;
+  };
+  const auto hidden = [](const ArrayRef& visibility) {
+    QList<bool> out;
+    for (qsizetype i = 0; i < visibility->count(); ++i)
+      out << visibility->at(i).toDictionary()->value(u"hidden").toBool();
+    return out;
+  };
+  const struct {
+    const char* name;
+    bool askedWhileLocked;
+  } cases[] = {{"made at the unlock", false}, {"asked for while locked", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    VaultDocumentWindow* w = open();
+    ASSERT_TRUE(w->showsLockedLayout());
+    EXPECT_EQ(w->findChild<RecordTableView*>(), nullptr);
+    const QStringList locked = marks(w);
+    const QRect place = w->geometry();
+    if (c.askedWhileLocked) {
+      ASSERT_NE(w->tableView(), nullptr);
+      GuiDriver::settle();
+      EXPECT_EQ(marks(w), locked);
+      EXPECT_EQ(w->geometry(), place);
+      EXPECT_TRUE(w->showsLockedLayout());
+      EXPECT_FALSE(w->tableView()->isVisible());
+    }
+    unlock(w);
+    ASSERT_FALSE(w->document()->isEncrypted());
+    EXPECT_TRUE(w->tableView()->isVisible());
+    EXPECT_TRUE(w->detailView()->isVisible());
+    EXPECT_EQ(w->tableModel()->rowCount(), 20);
+    EXPECT_EQ(names(*w->document()), names(*doc()));
+    EXPECT_EQ(hidden(w->getColumnVisibility()), hidden(window->getColumnVisibility()));
+    EXPECT_EQ(w->size(), window->size());
+    EXPECT_EQ(w->mainSplitView()->panes().left, window->mainSplitView()->panes().left);
+
+    w->tableView()->selectRow(0);
+    w->activateWindow();
+    w->tableView()->setFocus();
+    GuiDriver::settle();
+    QTest::keyClick(w->tableView(), Qt::Key_Delete);
+    GuiDriver::settle();
+    EXPECT_EQ(GuiDriver::alertTexts(), QStringList{QStringLiteral("Delete Selected Row?")});
+    GuiDriver::closeAllAlerts();
+    GuiDriver::settle();
+    delete w;
+  }
 }
 
 // Ways a save fails under a document that is open: each is undone by repair().
