@@ -130,7 +130,9 @@ class VaultDocumentWindow : public QMainWindow, public VaultWindow {
   QWidget* buildLockedPage();
   QWidget* buildRecordPage();
   // The split view of the record table and the detail view, with their commands' hooks: made
-  // when the document is first unlocked, or when first asked for.
+  // when the document is first unlocked, or when first asked for. A locked window shows none
+  // of it; making it took a tenth of the processor time to a locked 3-record vault's first
+  // paint (3 of 29 ms).
   void buildRecordViews();
   void connectRecordViewCommands();
   void buildToolbar();
