@@ -217,9 +217,16 @@ Result<QString> BinaryPropertyListView::string(const Object& string) const {
   const char* p = bytes_ + string.payload;
   const auto length = static_cast<qsizetype>(string.count);
   if (string.type == Type::AsciiString) {
-    unsigned char any = 0;
-    for (qsizetype i = 0; i < length; ++i) any |= static_cast<unsigned char>(p[i]);
-    if (any >= 0x80)
+    // Eight bytes a step: a byte at a time was a fifth of the time spent making the strings.
+    quint64 any = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= length; i += 8) {
+      quint64 word;
+      std::memcpy(&word, p + i, 8);
+      any |= word;
+    }
+    for (; i < length; ++i) any |= static_cast<unsigned char>(p[i]);
+    if (any & 0x8080808080808080u)
       return fail(string.index, string.offset, QStringLiteral("non-ASCII byte in an ASCII string"));
     return QString::fromLatin1(p, length);
   }

@@ -68,7 +68,7 @@ class BinaryPropertyListView {
   static Result<BinaryPropertyListView> open(const QByteArray& bytes);
 
   // An unsigned number of 1 to 8 bytes, most significant first, as offsets and references are.
-  static quint64 bigEndian(const char* p, int width) {
+  Q_ALWAYS_INLINE static quint64 bigEndian(const char* p, int width) {
     switch (width) {
       case 1:
         return static_cast<unsigned char>(*p);
@@ -93,7 +93,7 @@ class BinaryPropertyListView {
   Result<Object> object(quint64 index) const;
   // A container's reference at position i, below its count of them (a dictionary's keys
   // come first, then its values).
-  Result<quint64> reference(const Object& container, quint64 i) const {
+  Q_ALWAYS_INLINE Result<quint64> reference(const Object& container, quint64 i) const {
     const quint64 references =
         container.type == Type::Dictionary ? 2 * container.count : container.count;
     if (i >= references) return missingReference(container, i);
@@ -102,9 +102,21 @@ class BinaryPropertyListView {
     if (ref >= objectCount_) return referenceBeyond(container, position, ref);
     return ref;
   }
+  // The same reference, or nothing where reference() fails: for a pass over many references
+  // that leaves the reasons to a later reading (a Result a reference made the unarchiver's
+  // look at every reference of a 10,000-record vault cost 4 million instructions more).
+  Q_ALWAYS_INLINE std::optional<quint64> referenceAt(const Object& container, quint64 i) const {
+    const quint64 references =
+        container.type == Type::Dictionary ? 2 * container.count : container.count;
+    if (i >= references) return std::nullopt;
+    const quint64 ref =
+        readUnsigned(container.payload + i * static_cast<quint64>(refSize_), refSize_);
+    if (ref >= objectCount_) return std::nullopt;
+    return ref;
+  }
   // The value of a UID object, or nothing when the object is not a sound UID (object() says
   // why). Reads only its marker and value: lists of UIDs are most of an archive.
-  std::optional<quint64> uid(quint64 index) const {
+  Q_ALWAYS_INLINE std::optional<quint64> uid(quint64 index) const {
     if (index >= objectCount_) return std::nullopt;
     const quint64 offset =
         readUnsigned(offsetTableOffset_ + index * static_cast<quint64>(offsetSize_), offsetSize_);
@@ -120,7 +132,7 @@ class BinaryPropertyListView {
   }
   // An object's marker byte alone (its kind in the high four bits), or -1 when its offset is
   // outside the object area; object() checks the rest.
-  int marker(quint64 index) const {
+  Q_ALWAYS_INLINE int marker(quint64 index) const {
     if (index >= objectCount_) return -1;
     const quint64 offset =
         readUnsigned(offsetTableOffset_ + index * static_cast<quint64>(offsetSize_), offsetSize_);
@@ -128,7 +140,7 @@ class BinaryPropertyListView {
     return static_cast<unsigned char>(bytes_[offset]);
   }
   // The UID at a container's position i, or nothing when reference() or uid() would fail.
-  std::optional<quint64> uidAt(const Object& container, quint64 i) const {
+  Q_ALWAYS_INLINE std::optional<quint64> uidAt(const Object& container, quint64 i) const {
     const quint64 references =
         container.type == Type::Dictionary ? 2 * container.count : container.count;
     if (i >= references) return std::nullopt;
@@ -156,7 +168,7 @@ class BinaryPropertyListView {
   BinaryPropertyListView(const QByteArray& block)
       : block_(&block), bytes_(block.constData()), size_(static_cast<quint64>(block.size())) {}
 
-  quint64 readUnsigned(quint64 position, int width) const {
+  Q_ALWAYS_INLINE quint64 readUnsigned(quint64 position, int width) const {
     return bigEndian(bytes_ + position, width);
   }
   Q_DECL_COLD_FUNCTION Failure missingReference(const Object& container, quint64 i) const;

@@ -175,10 +175,15 @@ KeyedUnarchiver::Memo& KeyedUnarchiver::memoOf(quint64 uid) {
 }
 
 void KeyedUnarchiver::countReferences(quint64 root) {
-  // Every UID in a dictionary's values or in an array among them counts, whatever its key:
-  // more than decoding follows, never less. Objects that do not read are left to decoding.
+  // Decoding follows only the UIDs of NS.keys and NS.objects lists (a $class names a class
+  // record, read by classOf, never decoded), so every UID in a list under one of those keys
+  // counts, whichever entry of the key decoding takes: more than decoding follows, never less.
+  // Objects that do not read are left to decoding. Passing over the other values ($class,
+  // NS.time, ...) unread, with the view's references read without a Result, took the look at
+  // a 10,000-record vault from 37 to 31 million instructions.
   // A dictionary or array that the property list holds once but many places name is looked
   // through twice at most: the second look has made every UID in it shared already.
+  constexpr int kArrayMarker = 0xA;
   std::vector<quint8> looks(plist_.objectCount());
   const auto mayLook = [&looks](quint64 index) {
     if (looks[index] == 2) return false;
@@ -204,33 +209,53 @@ void KeyedUnarchiver::countReferences(quint64 root) {
     *least = {references, 1};
     return false;
   };
-  // Only dictionaries and arrays are parsed: the rest, most of the objects, are told apart
-  // by their marker, and UIDs read by uid(): the look at a 10,000-record vault's records went
+  const auto lookThrough = [&](const Object& dictionary, quint64 i) {
+    auto valueRef = plist_.referenceAt(dictionary, dictionary.count + i);
+    if (!valueRef || plist_.marker(*valueRef) >> 4 != kArrayMarker || !mayLook(*valueRef)) return;
+    auto list = plist_.object(*valueRef);
+    if (!list || lookedTwice(plist_.referenceBytes(list.value()))) return;
+    for (quint64 j = 0; j < list.value().count; ++j)
+      if (auto element = plist_.uidAt(list.value(), j)) noteReference(*element);
+  };
+  // Only dictionaries and the lists are parsed: the rest, most of the objects, are told apart
+  // by their marker, and UIDs read by uidAt(): the look at a 10,000-record vault's records went
   // from 59 to 44 million instructions.
-  constexpr int kDictionaryMarker = 0xD, kArrayMarker = 0xA;
+  constexpr int kDictionaryMarker = 0xD;
   noteReference(root);
   for (quint64 uid = 1; uid < objects_.count; ++uid) {
-    auto ref = plist_.reference(objects_, uid);
-    if (!ref || plist_.marker(ref.value()) >> 4 != kDictionaryMarker || !mayLook(ref.value()))
-      continue;
-    auto object = plist_.object(ref.value());
+    auto ref = plist_.referenceAt(objects_, uid);
+    if (!ref || plist_.marker(*ref) >> 4 != kDictionaryMarker || !mayLook(*ref)) continue;
+    auto object = plist_.object(*ref);
     if (!object) continue;
     const Object& dictionary = object.value();
-    for (quint64 i = dictionary.count; i < 2 * dictionary.count; ++i) {
-      auto valueRef = plist_.reference(dictionary, i);
-      if (!valueRef) continue;
-      if (auto value = plist_.uid(valueRef.value())) {
-        noteReference(*value);
-        continue;
-      }
-      if (plist_.marker(valueRef.value()) >> 4 != kArrayMarker || !mayLook(valueRef.value()))
-        continue;
-      auto list = plist_.object(valueRef.value());
-      if (!list || lookedTwice(plist_.referenceBytes(list.value()))) continue;
-      for (quint64 j = 0; j < list.value().count; ++j)
-        if (auto element = plist_.uidAt(list.value(), j)) noteReference(*element);
+    for (quint64 i = 0; i < dictionary.count; ++i) {
+      auto keyRef = plist_.referenceAt(dictionary, i);
+      const int field = keyRef ? fieldOfKey(*keyRef) : -1;
+      if (field < 0) break;  // decoding stops at a key that is not a string
+      if (field == kKeys || field == kObjects) lookThrough(dictionary, i);
     }
   }
+}
+
+int KeyedUnarchiver::fieldOfKeyUncached(quint64 keyRef) {
+  static const QLatin1StringView kNames[] = {
+      QLatin1StringView("$class"),     QLatin1StringView("NS.keys"),
+      QLatin1StringView("NS.objects"), QLatin1StringView("NS.string"),
+      QLatin1StringView("NS.bytes"),   QLatin1StringView("NS.data"),
+      QLatin1StringView("NS.time"),    QLatin1StringView("NS.special"),
+      QLatin1StringView("NS.rectval")};
+  auto key = plist_.object(keyRef);
+  if (!key || !key.value().isString()) return -1;
+  quint8 field = 0;
+  while (field < std::size(kNames) && !plist_.textEquals(key.value(), kNames[field])) ++field;
+  keyFields_[keyRef % keyFields_.size()] = {keyRef, field};
+  return field;
+}
+
+Failure KeyedUnarchiver::keyFailure(const Object& object, quint64 keyRef) const {
+  auto key = plist_.object(keyRef);
+  if (!key) return Failure{key.error()};
+  return plist_.fail(object.index, object.offset, QStringLiteral("dictionary key is not a string"));
 }
 
 Failure KeyedUnarchiver::fail(quint64 uid, const QString& what) const {
@@ -259,34 +284,19 @@ Result<Value> KeyedUnarchiver::decode(quint64 uid, int depth) {
 }
 
 Result<KeyedUnarchiver::Fields> KeyedUnarchiver::fieldsOf(const Object& object) {
-  static const QLatin1StringView kNames[] = {
-      QLatin1StringView("$class"),     QLatin1StringView("NS.keys"),
-      QLatin1StringView("NS.objects"), QLatin1StringView("NS.string"),
-      QLatin1StringView("NS.bytes"),   QLatin1StringView("NS.data"),
-      QLatin1StringView("NS.time"),    QLatin1StringView("NS.special"),
-      QLatin1StringView("NS.rectval")};
   Fields fields;
   for (quint64 i = 0; i < object.count; ++i) {
     auto keyRef = plist_.reference(object, i);
     if (!keyRef) return Failure{keyRef.error()};
-    KeyField& cached = keyFields_[keyRef.value() % keyFields_.size()];
-    if (cached.index != keyRef.value()) {
-      auto key = plist_.object(keyRef.value());
-      if (!key) return Failure{key.error()};
-      if (!key.value().isString())
-        return plist_.fail(object.index, object.offset,
-                           QStringLiteral("dictionary key is not a string"));
-      quint8 field = 0;
-      while (field < std::size(kNames) && !plist_.textEquals(key.value(), kNames[field])) ++field;
-      cached = {keyRef.value(), field};
-    }
+    const int field = fieldOfKey(keyRef.value());
+    if (field < 0) return keyFailure(object, keyRef.value());
     // The first entry of a key wins.
-    if (cached.field >= fields.size() || fields[cached.field]) continue;
+    if (static_cast<std::size_t>(field) >= fields.size() || fields[field]) continue;
     auto valueRef = plist_.reference(object, object.count + i);
     if (!valueRef) return Failure{valueRef.error()};
     auto value = plist_.object(valueRef.value());
     if (!value) return Failure{value.error()};
-    fields[cached.field] = value.value();
+    fields[field] = value.value();
   }
   return fields;
 }

@@ -72,6 +72,14 @@ class KeyedUnarchiver {
   Result<Value> decode(quint64 uid, int depth);
   Result<Value> decodeObject(quint64 uid, const Object& object, int depth);
   Result<Fields> fieldsOf(const Object& object);
+  // The field a key object names (past the last field for any other key), or -1 for a key
+  // that is not a string (keyFailure says why).
+  int fieldOfKey(quint64 keyRef) {
+    const KeyField& cached = keyFields_[keyRef % keyFields_.size()];
+    return cached.index == keyRef ? cached.field : fieldOfKeyUncached(keyRef);
+  }
+  int fieldOfKeyUncached(quint64 keyRef);
+  Failure keyFailure(const Object& object, quint64 keyRef) const;
   Result<Class> classOf(quint64 uid, const Fields& fields);
   QString className(const Fields& fields) const;
   Result<Object> list(quint64 uid, const std::optional<Object>& field, const char* key) const;

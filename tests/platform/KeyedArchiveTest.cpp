@@ -635,6 +635,53 @@ TEST(KeyedUnarchiver, AnObjectReferencedTwiceIsDecodedOnceAndStaysOneObject) {
   }
 }
 
+TEST(KeyedUnarchiver, AnObjectNamedByTwoHoldersIsOneObjectWhateverTheHoldersKeys) {
+  // The root array holds objects 2 and 3, arrays that each name the dictionary 4 under
+  // NS.objects; other keys stand around that key as the case gives them.
+  struct Case {
+    const char* name;
+    int keysBefore;  // other keys ahead of NS.objects
+    bool twice;      // a second NS.objects entry after the first, naming nothing shared
+  };
+  const Case cases[] = {
+      {"NS.objects alone", 0, false},
+      {"after other keys", 3, false},
+      {"given twice, the first wins", 2, true},
+  };
+  for (const auto& c : cases) {
+    constexpr quint32 kShared = 4, kArrayClass = 5, kDictionaryClass = 6;
+    const auto holder = [&] {
+      std::vector<QString> keys;
+      std::vector<PropertyListRef> values;
+      for (int i = 0; i < c.keysBefore; ++i) {
+        keys.push_back(QStringLiteral("k%1").arg(i));
+        values.push_back(P::uid(0));
+      }
+      keys.push_back(QStringLiteral("NS.objects"));
+      values.push_back(P::array({P::uid(kShared)}));
+      if (c.twice) {
+        keys.push_back(QStringLiteral("NS.objects"));
+        values.push_back(P::array({}));
+      }
+      return instance(kArrayClass, std::move(keys), std::move(values));
+    };
+    auto r = KeyedUnarchiver::unarchiveObjectWithData(archiveOf(
+        {P::string(QStringLiteral("$null")),
+         instance(kArrayClass, {QStringLiteral("NS.objects")}, {P::array({P::uid(2), P::uid(3)})}),
+         holder(), holder(),
+         instance(kDictionaryClass, {QStringLiteral("NS.keys"), QStringLiteral("NS.objects")},
+                  {P::array({}), P::array({})}),
+         classRecord("NSArray"), classRecord("NSMutableDictionary")}));
+    ASSERT_TRUE(r) << c.name << ": " << r.error().toStdString();
+    const ArrayRef root = r.value().toArray();
+    ASSERT_TRUE(root && root->count() == 2) << c.name;
+    const ArrayRef first = root->at(0).toArray(), second = root->at(1).toArray();
+    ASSERT_TRUE(first && second && first->count() == 1 && second->count() == 1) << c.name;
+    ASSERT_TRUE(first->at(0).isDictionary()) << c.name;
+    EXPECT_TRUE(first->at(0).isSameObject(second->at(0))) << c.name;
+  }
+}
+
 TEST(KeyedUnarchiver, ListsOfTheSameReferencesInManyObjectsStillShareTheirElements) {
   // Objects 2..7 each hold a list of their own naming objects 8 and 9, as records hold their
   // keys; the second look through such a list is the one that makes 8 and 9 shared.
