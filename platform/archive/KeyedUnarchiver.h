@@ -71,7 +71,8 @@ class KeyedUnarchiver {
   Memo& memoOf(quint64 uid);
   Result<Value> decode(quint64 uid, int depth);
   Result<Value> decodeObject(quint64 uid, const Object& object, int depth);
-  Result<Fields> fieldsOf(const Object& object);
+  // The fields of object, each as its first entry gives it.
+  Result<void> fieldsOf(const Object& object, Fields& fields);
   // The field a key object names (past the last field for any other key), or -1 for a key
   // that is not a string (keyFailure says why).
   int fieldOfKey(quint64 keyRef) {
@@ -83,7 +84,8 @@ class KeyedUnarchiver {
   Result<Class> classOf(quint64 uid, const Fields& fields);
   QString className(const Fields& fields) const;
   Result<Object> list(quint64 uid, const std::optional<Object>& field, const char* key) const;
-  // Decodes each element of a list of UIDs and hands it to take(position, value).
+  // Decodes each element of a list of UIDs and hands it to take(position, value), which may
+  // move the value away.
   template <typename Take>
   Result<void> decodeList(quint64 uid, const Object& list, const char* key, int depth, Take take);
   Failure fail(quint64 uid, const QString& what) const;
@@ -119,8 +121,13 @@ class KeyedUnarchiver {
   QByteArrayView lastKeyReferences_;
   DictionaryKeysRef lastKeys_;
   std::vector<quint64> keyUids_;
-  // By the object index of a $class value: records repeat a handful of classes.
-  QHash<quint64, Class> classes_;
+  // By the object index of a $class value: records repeat a handful of classes (a hash of
+  // them cost 2 of a 10,000-record vault's 293 million instructions).
+  struct ClassEntry {
+    quint64 index = kNone;
+    Class cls = Class::Other;
+  };
+  std::array<ClassEntry, 16> classes_;
   // Elements left to decode. A list the property list shares among many objects could make
   // the work grow with the square of the size; no writer comes near this many a byte.
   static constexpr quint64 kElementsPerByte = 8;
