@@ -158,22 +158,6 @@ Result<Value> KeyedUnarchiver::unarchive(const QByteArray& data, bool sharesData
   return unarchiver.decode(rootUid, 0);
 }
 
-void KeyedUnarchiver::noteReference(quint64 uid) {
-  if (uid >= objects_.count) return;
-  const quint64 bit = quint64{1} << (uid % 64);
-  if (seen_[uid / 64] & bit)
-    shared_[uid / 64] |= bit;
-  else
-    seen_[uid / 64] |= bit;
-}
-
-bool KeyedUnarchiver::isShared(quint64 uid) const { return (shared_[uid / 64] >> (uid % 64)) & 1; }
-
-KeyedUnarchiver::Memo& KeyedUnarchiver::memoOf(quint64 uid) {
-  const quint64 below = shared_[uid / 64] & ((quint64{1} << (uid % 64)) - 1);
-  return sharedValues_[sharedBefore_[uid / 64] + static_cast<quint64>(std::popcount(below))];
-}
-
 void KeyedUnarchiver::countReferences(quint64 root) {
   // Decoding follows only the UIDs of NS.keys and NS.objects lists (a $class names a class
   // record, read by classOf, never decoded), so every UID in a list under one of those keys

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <array>
+#include <bit>
 #include <optional>
 #include <vector>
 
@@ -66,9 +67,21 @@ class KeyedUnarchiver {
   QByteArray bytesOf(const Object& data) const;
 
   void countReferences(quint64 root);
-  void noteReference(quint64 uid);
-  bool isShared(quint64 uid) const;
-  Memo& memoOf(quint64 uid);
+  // Inline, as they are called for every reference (2 of a 10,000-record vault's 268 million
+  // instructions).
+  void noteReference(quint64 uid) {
+    if (uid >= objects_.count) return;
+    const quint64 bit = quint64{1} << (uid % 64);
+    if (seen_[uid / 64] & bit)
+      shared_[uid / 64] |= bit;
+    else
+      seen_[uid / 64] |= bit;
+  }
+  bool isShared(quint64 uid) const { return (shared_[uid / 64] >> (uid % 64)) & 1; }
+  Memo& memoOf(quint64 uid) {
+    const quint64 below = shared_[uid / 64] & ((quint64{1} << (uid % 64)) - 1);
+    return sharedValues_[sharedBefore_[uid / 64] + static_cast<quint64>(std::popcount(below))];
+  }
   Result<Value> decode(quint64 uid, int depth);
   Result<Value> decodeObject(quint64 uid, const Object& object, int depth);
   // The fields of object, each as its first entry gives it.
