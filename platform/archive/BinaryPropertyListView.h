@@ -102,18 +102,6 @@ class BinaryPropertyListView {
     if (ref >= objectCount_) return referenceBeyond(container, position, ref);
     return ref;
   }
-  // The same reference, or nothing where reference() fails: for a pass over many references
-  // that leaves the reasons to a later reading (a Result a reference made the unarchiver's
-  // look at every reference of a 10,000-record vault cost 4 million instructions more).
-  Q_ALWAYS_INLINE std::optional<quint64> referenceAt(const Object& container, quint64 i) const {
-    const quint64 references =
-        container.type == Type::Dictionary ? 2 * container.count : container.count;
-    if (i >= references) return std::nullopt;
-    const quint64 ref =
-        readUnsigned(container.payload + i * static_cast<quint64>(refSize_), refSize_);
-    if (ref >= objectCount_) return std::nullopt;
-    return ref;
-  }
   // The value of a UID object, or nothing when the object is not a sound UID (object() says
   // why). Reads only its marker and value: lists of UIDs are most of an archive.
   Q_ALWAYS_INLINE std::optional<quint64> uid(quint64 index) const {

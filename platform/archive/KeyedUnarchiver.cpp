@@ -73,22 +73,14 @@ Result<std::optional<Object>> objectForKey(const BinaryPropertyListView& plist,
 }  // namespace
 
 KeyedUnarchiver::KeyedUnarchiver(const BinaryPropertyListView& plist, const Object& objects,
-                                 quint64 root, bool sharesData)
+                                 bool sharesData)
     : plist_(plist),
       objects_(objects),
       sharesData_(sharesData),
       seen_((objects.count + 63) / 64),
-      shared_(seen_.size()),
-      elementBudget_(kElementsPerByte * plist.size()) {
-  countReferences(root);
-  sharedBefore_.reserve(shared_.size());
-  quint64 shared = 0;
-  for (quint64 word : shared_) {
-    sharedBefore_.push_back(shared);
-    shared += static_cast<quint64>(std::popcount(word));
-  }
-  sharedValues_.resize(shared);
-}
+      decoding_(seen_.size()),
+      keptAt_(objects.count),
+      elementBudget_(kElementsPerByte * plist.size()) {}
 
 Result<Value> KeyedUnarchiver::unarchiveObjectWithData(const QByteArray& data) {
   return unarchive(data, false);
@@ -154,71 +146,8 @@ Result<Value> KeyedUnarchiver::unarchive(const QByteArray& data, bool sharesData
 
   const quint64 rootUid = root.value()->bits;
   if (rootUid == 0) return Value();
-  KeyedUnarchiver unarchiver(plist, *objects.value(), rootUid, sharesData);
+  KeyedUnarchiver unarchiver(plist, *objects.value(), sharesData);
   return unarchiver.decode(rootUid, 0);
-}
-
-void KeyedUnarchiver::countReferences(quint64 root) {
-  // Decoding follows only the UIDs of NS.keys and NS.objects lists (a $class names a class
-  // record, read by classOf, never decoded), so every UID in a list under one of those keys
-  // counts, whichever entry of the key decoding takes: more than decoding follows, never less.
-  // Objects that do not read are left to decoding. Passing over the other values ($class,
-  // NS.time, ...) unread, with the view's references read without a Result, took the look at
-  // a 10,000-record vault from 37 to 31 million instructions.
-  // A dictionary or array that the property list holds once but many places name is looked
-  // through twice at most: the second look has made every UID in it shared already.
-  constexpr int kArrayMarker = 0xA;
-  std::vector<quint8> looks(plist_.objectCount());
-  const auto mayLook = [&looks](quint64 index) {
-    if (looks[index] == 2) return false;
-    ++looks[index];
-    return true;
-  };
-  // Records each hold a list of their keys, a list of their own but of the same references
-  // (the same UID objects): once two lists of those bytes are looked through, every UID in
-  // them is shared, and the others are passed over (the key lists were 7 of 44 million
-  // instructions for a 10,000-record vault).
-  struct RecentList {
-    QByteArrayView references;
-    int looks = 0;
-  };
-  std::array<RecentList, 4> recent;
-  const auto lookedTwice = [&recent](QByteArrayView references) {
-    RecentList* least = &recent[0];
-    for (RecentList& list : recent) {
-      if (list.looks > 0 && list.references == references) return list.looks++ >= 2;
-      if (list.looks < least->looks) least = &list;
-    }
-    // The lists of each record's values, all different, take the place of one another.
-    *least = {references, 1};
-    return false;
-  };
-  const auto lookThrough = [&](const Object& dictionary, quint64 i) {
-    auto valueRef = plist_.referenceAt(dictionary, dictionary.count + i);
-    if (!valueRef || plist_.marker(*valueRef) >> 4 != kArrayMarker || !mayLook(*valueRef)) return;
-    auto list = plist_.object(*valueRef);
-    if (!list || lookedTwice(plist_.referenceBytes(list.value()))) return;
-    for (quint64 j = 0; j < list.value().count; ++j)
-      if (auto element = plist_.uidAt(list.value(), j)) noteReference(*element);
-  };
-  // Only dictionaries and the lists are parsed: the rest, most of the objects, are told apart
-  // by their marker, and UIDs read by uidAt(): the look at a 10,000-record vault's records went
-  // from 59 to 44 million instructions.
-  constexpr int kDictionaryMarker = 0xD;
-  noteReference(root);
-  for (quint64 uid = 1; uid < objects_.count; ++uid) {
-    auto ref = plist_.referenceAt(objects_, uid);
-    if (!ref || plist_.marker(*ref) >> 4 != kDictionaryMarker || !mayLook(*ref)) continue;
-    auto object = plist_.object(*ref);
-    if (!object) continue;
-    const Object& dictionary = object.value();
-    for (quint64 i = 0; i < dictionary.count; ++i) {
-      auto keyRef = plist_.referenceAt(dictionary, i);
-      const int field = keyRef ? fieldOfKey(*keyRef) : -1;
-      if (field < 0) break;  // decoding stops at a key that is not a string
-      if (field == kKeys || field == kObjects) lookThrough(dictionary, i);
-    }
-  }
 }
 
 int KeyedUnarchiver::fieldOfKeyUncached(quint64 keyRef) {
@@ -250,20 +179,28 @@ Result<Value> KeyedUnarchiver::decode(quint64 uid, int depth) {
   if (uid >= objects_.count)
     return fail(uid, QStringLiteral("UID beyond %1 objects").arg(objects_.count));
   if (uid == 0) return fail(uid, QStringLiteral("nil where a value is needed"));
-  // Only an object referenced twice can be reached again, on the path or after it.
-  Memo* memo = isShared(uid) ? &memoOf(uid) : nullptr;
-  if (memo && !memo->value.isAbsent()) return memo->value;
-  if (memo && memo->decoding) return fail(uid, QStringLiteral("object contains itself"));
+  // Only an object met before can be on the path, or kept.
+  const quint64 bit = quint64{1} << (uid % 64);
+  const bool metBefore = seen_[uid / 64] & bit;
+  if (metBefore) {
+    if (decoding_[uid / 64] & bit) return fail(uid, QStringLiteral("object contains itself"));
+    if (const quint32 at = keptAt_[uid]) return kept_[at - 1];
+  }
   if (depth > kMaxDepth) return fail(uid, QStringLiteral("nesting deeper than %1").arg(kMaxDepth));
   auto ref = plist_.reference(objects_, uid);
   if (!ref) return Failure{ref.error()};
   auto object = plist_.object(ref.value());
   if (!object) return Failure{object.error()};
-  if (!memo) return decodeObject(uid, object.value(), depth);
-  memo->decoding = true;
+  seen_[uid / 64] |= bit;
+  decoding_[uid / 64] |= bit;
   auto result = decodeObject(uid, object.value(), depth);
-  memo->decoding = false;
-  if (result) memo->value = result.value();
+  decoding_[uid / 64] &= ~bit;
+  // An array or dictionary is one object wherever it is named; anything else met a second
+  // time is kept too, so that nothing is decoded more than twice.
+  if (result && (metBefore || result.value().isArray() || result.value().isDictionary())) {
+    kept_.push_back(result.value());
+    keptAt_[uid] = static_cast<quint32>(kept_.size());
+  }
   return result;
 }
 

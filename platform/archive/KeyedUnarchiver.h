@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QHash>
 #include <array>
-#include <bit>
 #include <optional>
 #include <vector>
 
@@ -16,8 +15,9 @@
 // numbers, dates, data, rectangle values, NSNull, arrays and dictionaries. Any other class,
 // and any archive that breaks the format's rules, gives an error naming the object.
 //
-// Objects are decoded straight from the property list's bytes; only objects referenced more
-// than once are kept aside, so that they are decoded once and stay one object.
+// Objects are decoded straight from the property list's bytes, as decoding reaches them. Arrays
+// and dictionaries are kept aside, so that each stays one object wherever it is named, and so
+// is any other object met a second time, so that none is decoded more than twice.
 class KeyedUnarchiver {
  public:
   static constexpr int kMaxDepth = 512;
@@ -54,34 +54,11 @@ class KeyedUnarchiver {
   // Each field's value, if the object has it.
   using Fields = std::array<std::optional<BinaryPropertyListView::Object>, kRectval + 1>;
 
-  // A shared object: decoded once, and one object wherever it is referenced.
-  struct Memo {
-    Value value;  // absent until decoded
-    bool decoding = false;
-  };
-
-  KeyedUnarchiver(const BinaryPropertyListView& plist, const Object& objects, quint64 root,
-                  bool sharesData);
+  KeyedUnarchiver(const BinaryPropertyListView& plist, const Object& objects, bool sharesData);
 
   static Result<Value> unarchive(const QByteArray& data, bool sharesData);
   QByteArray bytesOf(const Object& data) const;
 
-  void countReferences(quint64 root);
-  // Inline, as they are called for every reference (2 of a 10,000-record vault's 268 million
-  // instructions).
-  void noteReference(quint64 uid) {
-    if (uid >= objects_.count) return;
-    const quint64 bit = quint64{1} << (uid % 64);
-    if (seen_[uid / 64] & bit)
-      shared_[uid / 64] |= bit;
-    else
-      seen_[uid / 64] |= bit;
-  }
-  bool isShared(quint64 uid) const { return (shared_[uid / 64] >> (uid % 64)) & 1; }
-  Memo& memoOf(quint64 uid) {
-    const quint64 below = shared_[uid / 64] & ((quint64{1} << (uid % 64)) - 1);
-    return sharedValues_[sharedBefore_[uid / 64] + static_cast<quint64>(std::popcount(below))];
-  }
   Result<Value> decode(quint64 uid, int depth);
   Result<Value> decodeObject(quint64 uid, const Object& object, int depth);
   // The fields of object, each as its first entry gives it.
@@ -111,14 +88,17 @@ class KeyedUnarchiver {
   const BinaryPropertyListView& plist_;
   const Object objects_;  // the $objects array
   const bool sharesData_;
-  // From a look at every reference before decoding, a bit an object: seen once, and seen
-  // more than once (shared).
+  // A bit an object: met by decoding, and being decoded (on the path).
   std::vector<quint64> seen_;
-  std::vector<quint64> shared_;
-  // Shared objects before each word of shared_, to number them.
-  std::vector<quint64> sharedBefore_;
-  // Shared objects, by their number.
-  std::vector<Memo> sharedValues_;
+  std::vector<quint64> decoding_;
+  // Decoded objects kept for when they are named again. Deciding what to keep as decoding
+  // meets the objects, in place of a look at every reference beforehand, took a 10,000-record
+  // vault's open and unlock from 263 to 240 million instructions, and a 100,000-record one's
+  // peak memory from 168 to 175 MB.
+  std::vector<Value> kept_;
+  // By UID, 1 + the place in kept_ of what is kept of an object; 0 for nothing (a hash of
+  // them cost 8 million instructions more). UIDs stop below 2^32, and so does kept_.
+  std::vector<quint32> keptAt_;
   // The field each key object names (past the last field for any other key), by its index:
   // objects repeat a handful of keys.
   struct KeyField {

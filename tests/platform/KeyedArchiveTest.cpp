@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <cmath>
 #include <limits>
+#include <set>
 
 #include "ArchiveTestSupport.h"
 #include "platform/Array.h"
@@ -679,6 +680,48 @@ TEST(KeyedUnarchiver, AnObjectNamedByTwoHoldersIsOneObjectWhateverTheHoldersKeys
     ASSERT_TRUE(first && second && first->count() == 1 && second->count() == 1) << c.name;
     ASSERT_TRUE(first->at(0).isDictionary()) << c.name;
     EXPECT_TRUE(first->at(0).isSameObject(second->at(0))) << c.name;
+  }
+}
+
+TEST(KeyedUnarchiver, AValueNamedManyTimesIsDecodedAtMostTwice) {
+  // The root array names object 2 a thousand times; object 2 is a megabyte of text, plainly
+  // or in its class's form. Decoding it for every naming would hold a gigabyte.
+  const QString text(1 << 19, QLatin1Char('t'));
+  struct Case {
+    const char* name;
+    std::vector<PropertyListRef> objects;  // from object 2 on
+  };
+  const Case cases[] = {
+      {"a string", {P::string(text), classRecord("NSArray")}},
+      {"an NSString",
+       {instance(4, {QStringLiteral("NS.string")}, {P::string(text)}), classRecord("NSArray"),
+        classRecord("NSString")}},
+      {"data",
+       {instance(4, {QStringLiteral("NS.data")}, {P::data(text.toLatin1())}),
+        classRecord("NSArray"), classRecord("NSData")}},
+  };
+  constexpr int kNamings = 1000;
+  for (const auto& c : cases) {
+    std::vector<PropertyListRef> objects = {
+        P::string(QStringLiteral("$null")),
+        instance(3, {QStringLiteral("NS.objects")},
+                 {P::array(std::vector<PropertyListRef>(kNamings, P::uid(2)))})};
+    objects.insert(objects.end(), c.objects.begin(), c.objects.end());
+    auto r = KeyedUnarchiver::unarchiveObjectWithData(archiveOf(objects));
+    ASSERT_TRUE(r) << c.name << ": " << r.error().toStdString();
+    const ArrayRef list = r.value().toArray();
+    ASSERT_TRUE(list && list->count() == kNamings) << c.name;
+    std::set<const void*> buffers;
+    for (const Value& v : list->values()) {
+      ASSERT_TRUE(v == list->at(0)) << c.name;
+      buffers.insert(v.isString() ? static_cast<const void*>(v.stringPointer()->constData())
+                                  : static_cast<const void*>(v.toData().constData()));
+    }
+    EXPECT_LE(buffers.size(), 2u) << c.name;
+    EXPECT_EQ(
+        list->at(0).isString() ? list->at(0).toString() : QString::fromLatin1(list->at(0).toData()),
+        text)
+        << c.name;
   }
 }
 
