@@ -216,7 +216,8 @@ Result<QString> BinaryPropertyListView::string(const Object& string) const {
   const char* p = bytes_ + string.payload;
   const auto length = static_cast<qsizetype>(string.count);
   if (string.type == Type::AsciiString) {
-    // Eight bytes a step: a byte at a time was a fifth of the time spent making the strings.
+    // Checked eight bytes a step: a byte at a time the check took 5.6 of the 31 million
+    // instructions that made a 10,000-record vault's strings, 2.9 now.
     quint64 any = 0;
     qsizetype i = 0;
     for (; i + 8 <= length; i += 8) {

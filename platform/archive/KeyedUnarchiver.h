@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QHash>
 #include <array>
 #include <optional>
 #include <vector>
@@ -75,7 +74,8 @@ class KeyedUnarchiver {
   QString className(const Fields& fields) const;
   Result<Object> list(quint64 uid, const std::optional<Object>& field, const char* key) const;
   // Decodes each element of a list of UIDs and hands it to take(position, value), which may
-  // move the value away.
+  // move the value away (a copy handed on cost 4 of a 10,000-record vault's 284 million
+  // instructions).
   template <typename Take>
   Result<void> decodeList(quint64 uid, const Object& list, const char* key, int depth, Take take);
   Failure fail(quint64 uid, const QString& what) const;
@@ -115,7 +115,7 @@ class KeyedUnarchiver {
   DictionaryKeysRef lastKeys_;
   std::vector<quint64> keyUids_;
   // By the object index of a $class value: records repeat a handful of classes (a hash of
-  // them cost 2 of a 10,000-record vault's 293 million instructions).
+  // them cost about 2 of a 10,000-record vault's 293 million instructions).
   struct ClassEntry {
     quint64 index = kNone;
     Class cls = Class::Other;
