@@ -169,21 +169,39 @@ void CurrentFormatDecryptor::restoreFromSaveOperationContent(const ArrayRef& rec
                                                              const ArrayRef& categories) {
   if (!records || !categories) return;
   // The first category with an identifier wins, as a scan of the list finds it.
-  std::unordered_map<qint64, DictRef> byIdentifier;
+  struct Linked {
+    DictRef category;
+    IdentitySet* members;
+  };
+  std::unordered_map<qint64, Linked> byIdentifier;
   byIdentifier.reserve(static_cast<std::size_t>(categories->count()));
   for (const Value& v : categories->values())
     if (Dictionary* category = v.dictionaryPointer()) {
-      CategoryMembers::reset(*category);
+      IdentitySet& members = CategoryMembers::reset(*category);
       byIdentifier.try_emplace(category->value(CategoryKeys::uniqueID()).toInteger(0),
-                               v.toDictionary());
+                               Linked{v.toDictionary(), &members});
     }
+  // Records share their key list: the identifier's place in it is looked up once a list, and
+  // each category's members once (4 of a 10,000-record vault's 266 million instructions).
+  const QString categoryID = RecordKeys::categoryID(), categoryPtr = RecordKeys::categoryPtr();
+  DictionaryKeysRef lastKeys;  // held, so that no other list can take its address
+  qsizetype idAt = -1;
   for (const Value& v : records->values()) {
-    const DictRef record = v.toDictionary();
+    const DictRef* record = v.dictionaryRef();
     if (!record) continue;
-    const auto found = byIdentifier.find(record->value(RecordKeys::categoryID()).toInteger(0));
-    const DictRef category = found != byIdentifier.end() ? found->second : DictRef();
-    record->setValue(RecordKeys::categoryPtr(), category);  // none removes the key
-    if (category) CategoryMembers::ensure(*category).append(record);
+    Dictionary& r = **record;
+    if (r.keyList() != lastKeys) {
+      lastKeys = r.keyList();
+      idAt = lastKeys->indexOf(categoryID);
+    }
+    const qint64 id = idAt >= 0 ? r.valueAt(idAt).toInteger(0) : 0;
+    const auto found = byIdentifier.find(id);
+    if (found == byIdentifier.end()) {
+      r.removeValue(categoryPtr);
+      continue;
+    }
+    r.setValue(categoryPtr, found->second.category);
+    found->second.members->append(*record);
   }
   for (const Value& v : categories->values())
     if (Dictionary* category = v.dictionaryPointer())

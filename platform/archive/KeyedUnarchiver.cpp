@@ -73,22 +73,14 @@ Result<std::optional<Object>> objectForKey(const BinaryPropertyListView& plist,
 }  // namespace
 
 KeyedUnarchiver::KeyedUnarchiver(const BinaryPropertyListView& plist, const Object& objects,
-                                 quint64 root, bool sharesData)
+                                 bool sharesData)
     : plist_(plist),
       objects_(objects),
       sharesData_(sharesData),
       seen_((objects.count + 63) / 64),
-      shared_(seen_.size()),
-      elementBudget_(kElementsPerByte * plist.size()) {
-  countReferences(root);
-  sharedBefore_.reserve(shared_.size());
-  quint64 shared = 0;
-  for (quint64 word : shared_) {
-    sharedBefore_.push_back(shared);
-    shared += static_cast<quint64>(std::popcount(word));
-  }
-  sharedValues_.resize(shared);
-}
+      decoding_(seen_.size()),
+      keptAt_(objects.count),
+      elementBudget_(kElementsPerByte * plist.size()) {}
 
 Result<Value> KeyedUnarchiver::unarchiveObjectWithData(const QByteArray& data) {
   return unarchive(data, false);
@@ -154,83 +146,29 @@ Result<Value> KeyedUnarchiver::unarchive(const QByteArray& data, bool sharesData
 
   const quint64 rootUid = root.value()->bits;
   if (rootUid == 0) return Value();
-  KeyedUnarchiver unarchiver(plist, *objects.value(), rootUid, sharesData);
+  KeyedUnarchiver unarchiver(plist, *objects.value(), sharesData);
   return unarchiver.decode(rootUid, 0);
 }
 
-void KeyedUnarchiver::noteReference(quint64 uid) {
-  if (uid >= objects_.count) return;
-  const quint64 bit = quint64{1} << (uid % 64);
-  if (seen_[uid / 64] & bit)
-    shared_[uid / 64] |= bit;
-  else
-    seen_[uid / 64] |= bit;
+int KeyedUnarchiver::fieldOfKeyUncached(quint64 keyRef) {
+  static const QLatin1StringView kNames[] = {
+      QLatin1StringView("$class"),     QLatin1StringView("NS.keys"),
+      QLatin1StringView("NS.objects"), QLatin1StringView("NS.string"),
+      QLatin1StringView("NS.bytes"),   QLatin1StringView("NS.data"),
+      QLatin1StringView("NS.time"),    QLatin1StringView("NS.special"),
+      QLatin1StringView("NS.rectval")};
+  auto key = plist_.object(keyRef);
+  if (!key || !key.value().isString()) return -1;
+  quint8 field = 0;
+  while (field < std::size(kNames) && !plist_.textEquals(key.value(), kNames[field])) ++field;
+  keyFields_[keyRef % keyFields_.size()] = {keyRef, field};
+  return field;
 }
 
-bool KeyedUnarchiver::isShared(quint64 uid) const { return (shared_[uid / 64] >> (uid % 64)) & 1; }
-
-KeyedUnarchiver::Memo& KeyedUnarchiver::memoOf(quint64 uid) {
-  const quint64 below = shared_[uid / 64] & ((quint64{1} << (uid % 64)) - 1);
-  return sharedValues_[sharedBefore_[uid / 64] + static_cast<quint64>(std::popcount(below))];
-}
-
-void KeyedUnarchiver::countReferences(quint64 root) {
-  // Every UID in a dictionary's values or in an array among them counts, whatever its key:
-  // more than decoding follows, never less. Objects that do not read are left to decoding.
-  // A dictionary or array that the property list holds once but many places name is looked
-  // through twice at most: the second look has made every UID in it shared already.
-  std::vector<quint8> looks(plist_.objectCount());
-  const auto mayLook = [&looks](quint64 index) {
-    if (looks[index] == 2) return false;
-    ++looks[index];
-    return true;
-  };
-  // Records each hold a list of their keys, a list of their own but of the same references
-  // (the same UID objects): once two lists of those bytes are looked through, every UID in
-  // them is shared, and the others are passed over (the key lists were 7 of 44 million
-  // instructions for a 10,000-record vault).
-  struct RecentList {
-    QByteArrayView references;
-    int looks = 0;
-  };
-  std::array<RecentList, 4> recent;
-  const auto lookedTwice = [&recent](QByteArrayView references) {
-    RecentList* least = &recent[0];
-    for (RecentList& list : recent) {
-      if (list.looks > 0 && list.references == references) return list.looks++ >= 2;
-      if (list.looks < least->looks) least = &list;
-    }
-    // The lists of each record's values, all different, take the place of one another.
-    *least = {references, 1};
-    return false;
-  };
-  // Only dictionaries and arrays are parsed: the rest, most of the objects, are told apart
-  // by their marker, and UIDs read by uid(): the look at a 10,000-record vault's records went
-  // from 59 to 44 million instructions.
-  constexpr int kDictionaryMarker = 0xD, kArrayMarker = 0xA;
-  noteReference(root);
-  for (quint64 uid = 1; uid < objects_.count; ++uid) {
-    auto ref = plist_.reference(objects_, uid);
-    if (!ref || plist_.marker(ref.value()) >> 4 != kDictionaryMarker || !mayLook(ref.value()))
-      continue;
-    auto object = plist_.object(ref.value());
-    if (!object) continue;
-    const Object& dictionary = object.value();
-    for (quint64 i = dictionary.count; i < 2 * dictionary.count; ++i) {
-      auto valueRef = plist_.reference(dictionary, i);
-      if (!valueRef) continue;
-      if (auto value = plist_.uid(valueRef.value())) {
-        noteReference(*value);
-        continue;
-      }
-      if (plist_.marker(valueRef.value()) >> 4 != kArrayMarker || !mayLook(valueRef.value()))
-        continue;
-      auto list = plist_.object(valueRef.value());
-      if (!list || lookedTwice(plist_.referenceBytes(list.value()))) continue;
-      for (quint64 j = 0; j < list.value().count; ++j)
-        if (auto element = plist_.uidAt(list.value(), j)) noteReference(*element);
-    }
-  }
+Failure KeyedUnarchiver::keyFailure(const Object& object, quint64 keyRef) const {
+  auto key = plist_.object(keyRef);
+  if (!key) return Failure{key.error()};
+  return plist_.fail(object.index, object.offset, QStringLiteral("dictionary key is not a string"));
 }
 
 Failure KeyedUnarchiver::fail(quint64 uid, const QString& what) const {
@@ -241,54 +179,46 @@ Result<Value> KeyedUnarchiver::decode(quint64 uid, int depth) {
   if (uid >= objects_.count)
     return fail(uid, QStringLiteral("UID beyond %1 objects").arg(objects_.count));
   if (uid == 0) return fail(uid, QStringLiteral("nil where a value is needed"));
-  // Only an object referenced twice can be reached again, on the path or after it.
-  Memo* memo = isShared(uid) ? &memoOf(uid) : nullptr;
-  if (memo && !memo->value.isAbsent()) return memo->value;
-  if (memo && memo->decoding) return fail(uid, QStringLiteral("object contains itself"));
+  // Only an object met before can be on the path, or kept.
+  const quint64 bit = quint64{1} << (uid % 64);
+  const bool metBefore = seen_[uid / 64] & bit;
+  if (metBefore) {
+    if (decoding_[uid / 64] & bit) return fail(uid, QStringLiteral("object contains itself"));
+    if (const quint32 at = keptAt_[uid]) return kept_[at - 1];
+  }
   if (depth > kMaxDepth) return fail(uid, QStringLiteral("nesting deeper than %1").arg(kMaxDepth));
   auto ref = plist_.reference(objects_, uid);
   if (!ref) return Failure{ref.error()};
   auto object = plist_.object(ref.value());
   if (!object) return Failure{object.error()};
-  if (!memo) return decodeObject(uid, object.value(), depth);
-  memo->decoding = true;
+  seen_[uid / 64] |= bit;
+  decoding_[uid / 64] |= bit;
   auto result = decodeObject(uid, object.value(), depth);
-  memo->decoding = false;
-  if (result) memo->value = result.value();
+  decoding_[uid / 64] &= ~bit;
+  // An array or dictionary is one object wherever it is named; anything else met a second
+  // time is kept too, so that nothing is decoded more than twice.
+  if (result && (metBefore || result.value().isArray() || result.value().isDictionary())) {
+    kept_.push_back(result.value());
+    keptAt_[uid] = static_cast<quint32>(kept_.size());
+  }
   return result;
 }
 
-Result<KeyedUnarchiver::Fields> KeyedUnarchiver::fieldsOf(const Object& object) {
-  static const QLatin1StringView kNames[] = {
-      QLatin1StringView("$class"),     QLatin1StringView("NS.keys"),
-      QLatin1StringView("NS.objects"), QLatin1StringView("NS.string"),
-      QLatin1StringView("NS.bytes"),   QLatin1StringView("NS.data"),
-      QLatin1StringView("NS.time"),    QLatin1StringView("NS.special"),
-      QLatin1StringView("NS.rectval")};
-  Fields fields;
+Result<void> KeyedUnarchiver::fieldsOf(const Object& object, Fields& fields) {
   for (quint64 i = 0; i < object.count; ++i) {
     auto keyRef = plist_.reference(object, i);
     if (!keyRef) return Failure{keyRef.error()};
-    KeyField& cached = keyFields_[keyRef.value() % keyFields_.size()];
-    if (cached.index != keyRef.value()) {
-      auto key = plist_.object(keyRef.value());
-      if (!key) return Failure{key.error()};
-      if (!key.value().isString())
-        return plist_.fail(object.index, object.offset,
-                           QStringLiteral("dictionary key is not a string"));
-      quint8 field = 0;
-      while (field < std::size(kNames) && !plist_.textEquals(key.value(), kNames[field])) ++field;
-      cached = {keyRef.value(), field};
-    }
+    const int field = fieldOfKey(keyRef.value());
+    if (field < 0) return keyFailure(object, keyRef.value());
     // The first entry of a key wins.
-    if (cached.field >= fields.size() || fields[cached.field]) continue;
+    if (static_cast<std::size_t>(field) >= fields.size() || fields[field]) continue;
     auto valueRef = plist_.reference(object, object.count + i);
     if (!valueRef) return Failure{valueRef.error()};
     auto value = plist_.object(valueRef.value());
     if (!value) return Failure{value.error()};
-    fields[cached.field] = value.value();
+    fields[field] = value.value();
   }
-  return fields;
+  return {};
 }
 
 QString KeyedUnarchiver::className(const Fields& fields) const {
@@ -306,7 +236,8 @@ QString KeyedUnarchiver::className(const Fields& fields) const {
 Result<KeyedUnarchiver::Class> KeyedUnarchiver::classOf(quint64 uid, const Fields& fields) {
   const std::optional<Object>& cls = fields[kClass];
   if (!cls || cls->type != Type::Uid) return fail(uid, QStringLiteral("$class is not a UID"));
-  if (auto it = classes_.constFind(cls->index); it != classes_.cend()) return *it;
+  ClassEntry& cached = classes_[cls->index % classes_.size()];
+  if (cached.index == cls->index) return cached.cls;
   const quint64 recordUid = cls->bits;
   if (recordUid >= objects_.count)
     return fail(
@@ -339,7 +270,7 @@ Result<KeyedUnarchiver::Class> KeyedUnarchiver::classOf(quint64 uid, const Field
   Class found = Class::Other;
   for (const auto& [text, kind] : kKnown)
     if (plist_.textEquals(*name, QLatin1StringView(text))) found = kind;
-  classes_.insert(cls->index, found);
+  cached = {cls->index, found};
   return found;
 }
 
@@ -391,7 +322,7 @@ Result<void> KeyedUnarchiver::decodeList(quint64 uid, const Object& list, const 
     }
     auto v = decode(*item, depth + 1);
     if (!v) return Failure{v.error()};
-    if (auto taken = take(i, v.take()); !taken) return taken;
+    if (auto taken = take(i, v.value()); !taken) return taken;
   }
   return {};
 }
@@ -421,9 +352,10 @@ Result<Value> KeyedUnarchiver::decodeObject(quint64 uid, const Object& object, i
       return fail(uid, QStringLiteral("unexpected object kind in $objects"));
   }
 
-  auto found = fieldsOf(object);
-  if (!found) return Failure{found.error()};
-  const Fields& fields = found.value();
+  // Filled in place: handing them back in a Result copied them twice (6 of a 10,000-record
+  // vault's 293 million instructions).
+  Fields fields;
+  if (auto found = fieldsOf(object, fields); !found) return Failure{found.error()};
   auto known = classOf(uid, fields);
   if (!known) return Failure{known.error()};
   const Class cls = known.value();
@@ -441,7 +373,7 @@ Result<Value> KeyedUnarchiver::decodeObject(quint64 uid, const Object& object, i
     if (!objects) return Failure{objects.error()};
     std::vector<Value> values;
     values.reserve(objects.value().count);
-    auto decoded = decodeList(uid, objects.value(), "NS.objects", depth, [&](quint64, Value v) {
+    auto decoded = decodeList(uid, objects.value(), "NS.objects", depth, [&](quint64, Value& v) {
       values.push_back(std::move(v));
       return Result<void>();
     });
@@ -490,7 +422,7 @@ Result<Value> KeyedUnarchiver::decodeObject(quint64 uid, const Object& object, i
     // kept, 46 MB of the unlocked window's 198.
     values.reserve(objects.value().count + 1);
     bool allPresent = true;
-    auto decoded = decodeList(uid, objects.value(), "NS.objects", depth, [&](quint64, Value v) {
+    auto decoded = decodeList(uid, objects.value(), "NS.objects", depth, [&](quint64, Value& v) {
       allPresent = allPresent && !v.isAbsent();
       values.push_back(std::move(v));
       return Result<void>();

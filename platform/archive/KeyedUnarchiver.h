@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QHash>
 #include <array>
 #include <optional>
 #include <vector>
@@ -15,8 +14,9 @@
 // numbers, dates, data, rectangle values, NSNull, arrays and dictionaries. Any other class,
 // and any archive that breaks the format's rules, gives an error naming the object.
 //
-// Objects are decoded straight from the property list's bytes; only objects referenced more
-// than once are kept aside, so that they are decoded once and stay one object.
+// Objects are decoded straight from the property list's bytes, as decoding reaches them. Arrays
+// and dictionaries are kept aside, so that each stays one object wherever it is named, and so
+// is any other object met a second time, so that none is decoded more than twice.
 class KeyedUnarchiver {
  public:
   static constexpr int kMaxDepth = 512;
@@ -53,29 +53,29 @@ class KeyedUnarchiver {
   // Each field's value, if the object has it.
   using Fields = std::array<std::optional<BinaryPropertyListView::Object>, kRectval + 1>;
 
-  // A shared object: decoded once, and one object wherever it is referenced.
-  struct Memo {
-    Value value;  // absent until decoded
-    bool decoding = false;
-  };
-
-  KeyedUnarchiver(const BinaryPropertyListView& plist, const Object& objects, quint64 root,
-                  bool sharesData);
+  KeyedUnarchiver(const BinaryPropertyListView& plist, const Object& objects, bool sharesData);
 
   static Result<Value> unarchive(const QByteArray& data, bool sharesData);
   QByteArray bytesOf(const Object& data) const;
 
-  void countReferences(quint64 root);
-  void noteReference(quint64 uid);
-  bool isShared(quint64 uid) const;
-  Memo& memoOf(quint64 uid);
   Result<Value> decode(quint64 uid, int depth);
   Result<Value> decodeObject(quint64 uid, const Object& object, int depth);
-  Result<Fields> fieldsOf(const Object& object);
+  // The fields of object, each as its first entry gives it.
+  Result<void> fieldsOf(const Object& object, Fields& fields);
+  // The field a key object names (past the last field for any other key), or -1 for a key
+  // that is not a string (keyFailure says why).
+  int fieldOfKey(quint64 keyRef) {
+    const KeyField& cached = keyFields_[keyRef % keyFields_.size()];
+    return cached.index == keyRef ? cached.field : fieldOfKeyUncached(keyRef);
+  }
+  int fieldOfKeyUncached(quint64 keyRef);
+  Failure keyFailure(const Object& object, quint64 keyRef) const;
   Result<Class> classOf(quint64 uid, const Fields& fields);
   QString className(const Fields& fields) const;
   Result<Object> list(quint64 uid, const std::optional<Object>& field, const char* key) const;
-  // Decodes each element of a list of UIDs and hands it to take(position, value).
+  // Decodes each element of a list of UIDs and hands it to take(position, value), which may
+  // move the value away (a copy handed on cost 4 of a 10,000-record vault's 284 million
+  // instructions).
   template <typename Take>
   Result<void> decodeList(quint64 uid, const Object& list, const char* key, int depth, Take take);
   Failure fail(quint64 uid, const QString& what) const;
@@ -88,14 +88,17 @@ class KeyedUnarchiver {
   const BinaryPropertyListView& plist_;
   const Object objects_;  // the $objects array
   const bool sharesData_;
-  // From a look at every reference before decoding, a bit an object: seen once, and seen
-  // more than once (shared).
+  // A bit an object: met by decoding, and being decoded (on the path).
   std::vector<quint64> seen_;
-  std::vector<quint64> shared_;
-  // Shared objects before each word of shared_, to number them.
-  std::vector<quint64> sharedBefore_;
-  // Shared objects, by their number.
-  std::vector<Memo> sharedValues_;
+  std::vector<quint64> decoding_;
+  // Decoded objects kept for when they are named again. Deciding what to keep as decoding
+  // meets the objects, in place of a look at every reference beforehand, took a 10,000-record
+  // vault's open and unlock from 263 to 240 million instructions, and a 100,000-record one's
+  // peak memory from 168 to 175 MB.
+  std::vector<Value> kept_;
+  // By UID, 1 + the place in kept_ of what is kept of an object; 0 for nothing (a hash of
+  // them cost 8 million instructions more). UIDs stop below 2^32, and so does kept_.
+  std::vector<quint32> keptAt_;
   // The field each key object names (past the last field for any other key), by its index:
   // objects repeat a handful of keys.
   struct KeyField {
@@ -111,8 +114,13 @@ class KeyedUnarchiver {
   QByteArrayView lastKeyReferences_;
   DictionaryKeysRef lastKeys_;
   std::vector<quint64> keyUids_;
-  // By the object index of a $class value: records repeat a handful of classes.
-  QHash<quint64, Class> classes_;
+  // By the object index of a $class value: records repeat a handful of classes (a hash of
+  // them cost about 2 of a 10,000-record vault's 293 million instructions).
+  struct ClassEntry {
+    quint64 index = kNone;
+    Class cls = Class::Other;
+  };
+  std::array<ClassEntry, 16> classes_;
   // Elements left to decode. A list the property list shares among many objects could make
   // the work grow with the square of the size; no writer comes near this many a byte.
   static constexpr quint64 kElementsPerByte = 8;

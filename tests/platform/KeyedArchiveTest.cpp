@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <cmath>
 #include <limits>
+#include <set>
 
 #include "ArchiveTestSupport.h"
 #include "platform/Array.h"
@@ -632,6 +633,95 @@ TEST(KeyedUnarchiver, AnObjectReferencedTwiceIsDecodedOnceAndStaysOneObject) {
     ASSERT_TRUE(level && level->count() == 2) << "level " << i;
     ASSERT_TRUE(level->at(0).isSameObject(level->at(1))) << "level " << i;
     level = level->at(0).toArray();
+  }
+}
+
+TEST(KeyedUnarchiver, AnObjectNamedByTwoHoldersIsOneObjectWhateverTheHoldersKeys) {
+  // The root array holds objects 2 and 3, arrays that each name the dictionary 4 under
+  // NS.objects; other keys stand around that key as the case gives them.
+  struct Case {
+    const char* name;
+    int keysBefore;  // other keys ahead of NS.objects
+    bool twice;      // a second NS.objects entry after the first, naming nothing shared
+  };
+  const Case cases[] = {
+      {"NS.objects alone", 0, false},
+      {"after other keys", 3, false},
+      {"given twice, the first wins", 2, true},
+  };
+  for (const auto& c : cases) {
+    constexpr quint32 kShared = 4, kArrayClass = 5, kDictionaryClass = 6;
+    const auto holder = [&] {
+      std::vector<QString> keys;
+      std::vector<PropertyListRef> values;
+      for (int i = 0; i < c.keysBefore; ++i) {
+        keys.push_back(QStringLiteral("k%1").arg(i));
+        values.push_back(P::uid(0));
+      }
+      keys.push_back(QStringLiteral("NS.objects"));
+      values.push_back(P::array({P::uid(kShared)}));
+      if (c.twice) {
+        keys.push_back(QStringLiteral("NS.objects"));
+        values.push_back(P::array({}));
+      }
+      return instance(kArrayClass, std::move(keys), std::move(values));
+    };
+    auto r = KeyedUnarchiver::unarchiveObjectWithData(archiveOf(
+        {P::string(QStringLiteral("$null")),
+         instance(kArrayClass, {QStringLiteral("NS.objects")}, {P::array({P::uid(2), P::uid(3)})}),
+         holder(), holder(),
+         instance(kDictionaryClass, {QStringLiteral("NS.keys"), QStringLiteral("NS.objects")},
+                  {P::array({}), P::array({})}),
+         classRecord("NSArray"), classRecord("NSMutableDictionary")}));
+    ASSERT_TRUE(r) << c.name << ": " << r.error().toStdString();
+    const ArrayRef root = r.value().toArray();
+    ASSERT_TRUE(root && root->count() == 2) << c.name;
+    const ArrayRef first = root->at(0).toArray(), second = root->at(1).toArray();
+    ASSERT_TRUE(first && second && first->count() == 1 && second->count() == 1) << c.name;
+    ASSERT_TRUE(first->at(0).isDictionary()) << c.name;
+    EXPECT_TRUE(first->at(0).isSameObject(second->at(0))) << c.name;
+  }
+}
+
+TEST(KeyedUnarchiver, AValueNamedManyTimesIsDecodedAtMostTwice) {
+  // The root array names object 2 a thousand times; object 2 is a megabyte of text, plainly
+  // or in its class's form. Decoding it for every naming would hold a gigabyte.
+  const QString text(1 << 19, QLatin1Char('t'));
+  struct Case {
+    const char* name;
+    std::vector<PropertyListRef> objects;  // from object 2 on
+  };
+  const Case cases[] = {
+      {"a string", {P::string(text), classRecord("NSArray")}},
+      {"an NSString",
+       {instance(4, {QStringLiteral("NS.string")}, {P::string(text)}), classRecord("NSArray"),
+        classRecord("NSString")}},
+      {"data",
+       {instance(4, {QStringLiteral("NS.data")}, {P::data(text.toLatin1())}),
+        classRecord("NSArray"), classRecord("NSData")}},
+  };
+  constexpr int kNamings = 1000;
+  for (const auto& c : cases) {
+    std::vector<PropertyListRef> objects = {
+        P::string(QStringLiteral("$null")),
+        instance(3, {QStringLiteral("NS.objects")},
+                 {P::array(std::vector<PropertyListRef>(kNamings, P::uid(2)))})};
+    objects.insert(objects.end(), c.objects.begin(), c.objects.end());
+    auto r = KeyedUnarchiver::unarchiveObjectWithData(archiveOf(objects));
+    ASSERT_TRUE(r) << c.name << ": " << r.error().toStdString();
+    const ArrayRef list = r.value().toArray();
+    ASSERT_TRUE(list && list->count() == kNamings) << c.name;
+    std::set<const void*> buffers;
+    for (const Value& v : list->values()) {
+      ASSERT_TRUE(v == list->at(0)) << c.name;
+      buffers.insert(v.isString() ? static_cast<const void*>(v.stringPointer()->constData())
+                                  : static_cast<const void*>(v.toData().constData()));
+    }
+    EXPECT_LE(buffers.size(), 2u) << c.name;
+    EXPECT_EQ(
+        list->at(0).isString() ? list->at(0).toString() : QString::fromLatin1(list->at(0).toData()),
+        text)
+        << c.name;
   }
 }
 
