@@ -791,9 +791,10 @@ TEST(KeyedUnarchiver, ListsSharedByManyObjectsCannotMultiplyTheWork) {
       << many.error().toStdString();
 }
 
-TEST(KeyedUnarchiver, ObjectsSharingOneListAreCountedOnceEachNotOnceAWalk) {
+TEST(KeyedUnarchiver, HoldersOfOneLongListAreWalkedOnlyWhenDecoded) {
   // Objects 3.. hold one shared list of references to object 2; the root holds two of them.
-  // Looking through the list once for every object that holds it would take 10^11 steps.
+  // Looking through the list once for every object that holds it would take 10^11 steps:
+  // only the two holders decoded walk it.
   constexpr quint32 kHolders = 300000;
   constexpr int kElements = 300000;
   const PropertyListRef shared =
