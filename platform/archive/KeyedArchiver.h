@@ -13,8 +13,6 @@
 #include "platform/Value.h"
 #include "platform/archive/FlatIndex.h"
 
-class BinaryPropertyListObjectTable;
-
 // Makes a keyed archive (the NSKeyedArchiver format: a binary property list of numbered
 // objects) of a value of the document model, with the class names the macOS editions write.
 class KeyedArchiver {
@@ -128,11 +126,13 @@ class KeyedArchiver {
   // A text made while archiving: kept here if new.
   quint32 internMade(QString text);
 
-  // The archive as a property list table, with the object top as its root.
-  void fill(BinaryPropertyListObjectTable& table, quint32 top);
-  quint64 writeObject(BinaryPropertyListObjectTable& table, const Object& object);
-  quint64 textEntry(BinaryPropertyListObjectTable& table, quint32 text);
-  quint64 key(BinaryPropertyListObjectTable& table, Key which);
+  // The archive's bytes, with the object top as its root: data of at least apartSize bytes
+  // left out as pieces of their own, tailRoom bytes of free capacity after a single piece.
+  Result<QByteArrayList> write(quint32 top, qsizetype apartSize, qsizetype tailRoom);
+  // Numbers the property list's objects in file order, handing each new one to a sink: run
+  // once to count and size the file, then again to write it.
+  template <typename Sink>
+  class Numbering;
 
   ElementForm* form_;
   std::deque<Value> keptGivens_;
@@ -145,10 +145,8 @@ class KeyedArchiver {
   std::vector<quint8> asciiTexts_;
   FlatIndex<quint32, quint32> textIds_;
   std::vector<QString> madeTexts_;
-  // Per text: its immutable string object (0 before: UID 0 is "$null", never shared) and
-  // its table entry (0 before: entry 0 is the top dictionary).
+  // Per text: its immutable string object (0 before: UID 0 is "$null", never shared).
   std::vector<quint32> stringUids_;
-  std::vector<quint64> textEntries_;
   // Texts by where their characters live: records mostly share the very same key strings,
   // found here without hashing their characters.
   struct RecentText {
@@ -167,4 +165,16 @@ class KeyedArchiver {
   // Containers' UIDs by address; one without a class record yet is being archived.
   FlatIndex<quint32> containers_;
   std::array<quint32, static_cast<std::size_t>(Key::Count)> keyTexts_{};
+  std::array<std::array<quint32, 3>, static_cast<std::size_t>(ClassName::Count)> classTexts_{};
+  quint32 archiverName_ = 0;
+
+  // The property list's objects shared by equal value, by their number in the file; 0 before
+  // (object 0 is the top dictionary). Made anew for each Numbering.
+  std::vector<quint32> textEntries_;
+  std::vector<quint32> uidEntries_;
+  FlatIndex<quint32> integerEntries_;
+  FlatIndex<quint32> unsignedEntries_;
+  FlatIndex<quint32> realEntries_;
+  // Dates are archived once per time, so their times need no look-up unless a real may equal one.
+  bool hasReals_ = false;
 };
