@@ -10,12 +10,15 @@
 
 #include "platform/archive/HugePages.h"
 
-// Hashes text well enough for keys that come from the user, a word of it at a time.
-inline quint64 textHash(QStringView text) {
+// Hashes text well enough for keys that come from the user, a word of it at a time; with
+// ascii, also tells whether every character is below 0x80, read in the same pass.
+inline quint64 textHash(QStringView text, bool* ascii = nullptr) {
   const char* p = reinterpret_cast<const char*>(text.utf16());
   std::size_t n = static_cast<std::size_t>(text.size()) * 2;
   quint64 h = QHashSeed::globalSeed() ^ (n * 0x9E3779B97F4A7C15u);
-  auto mix = [&h](quint64 word) {
+  quint64 seen = 0;
+  auto mix = [&h, &seen](quint64 word) {
+    seen |= word;
     h = (h ^ word) * 0xFF51AFD7ED558CCDu;
     h ^= h >> 32;
   };
@@ -29,6 +32,7 @@ inline quint64 textHash(QStringView text) {
     std::memcpy(&word, p, n);
     mix(word);
   }
+  if (ascii) *ascii = (seen & 0xFF80FF80FF80FF80u) == 0;
   return h;
 }
 

@@ -74,13 +74,18 @@ quint32 KeyedArchiver::addData(Shape shape, const QByteArray& data) {
 }
 
 quint32 KeyedArchiver::intern(QStringView text) {
+  bool ascii = false;
+  const quint64 hash = textHash(text, &ascii);
+  return intern(text, hash, ascii);
+}
+
+quint32 KeyedArchiver::intern(QStringView text, quint64 hash, bool ascii) {
   const auto [id, added] =
-      textIds_.findOrAdd(static_cast<quint32>(textHash(text)), static_cast<quint32>(texts_.size()),
+      textIds_.findOrAdd(static_cast<quint32>(hash), static_cast<quint32>(texts_.size()),
                          [&](quint32 known) { return texts_[known] == text; });
   if (added) {
     texts_.push_back(text);
-    // The characters were just read for the hash: known now, no second trip to them later.
-    asciiTexts_.push_back(BinaryPropertyListObjectTable::isAscii(text));
+    asciiTexts_.push_back(ascii);
     stringUids_.push_back(0);
   }
   return id;
@@ -99,10 +104,14 @@ quint32 KeyedArchiver::internMade(QString text) {
 
 quint32 KeyedArchiver::textOf(const QString& string) {
   // Characters and size name the text while the archived value lives: it is not changed.
-  const auto where = reinterpret_cast<quintptr>(string.constData());
-  RecentText& recent = recentTexts_[(quint64{where} * 0x9E3779B97F4A7C15u) >> 58];
-  if (recent.characters != string.constData() || recent.size != string.size())
-    recent = RecentText{string.constData(), string.size(), intern(string)};
+  RecentText& recent = recentTexts_[slotOf(string.constData(), 6)];
+  if (recent.characters == string.constData() && recent.size == string.size()) return recent.text;
+  const HashedText& hashed = hashedTexts_[slotOf(string.constData(), 7)];
+  bool ascii = false;
+  const quint64 hash = hashed.characters == string.constData() && hashed.size == string.size()
+                           ? (ascii = hashed.ascii, hashed.hash)
+                           : textHash(string, &ascii);
+  recent = RecentText{string.constData(), string.size(), intern(string, hash, ascii)};
   return recent.text;
 }
 
@@ -350,10 +359,14 @@ void KeyedArchiver::prefetchAhead(const std::vector<Value>& list, std::size_t i)
   if (const Dictionary* d = dictionaryAt(1)) {
     containers_.prefetch(reinterpret_cast<quintptr>(d));
     for (const Value& v : d->values()) {
-      if (const QString* text = v.stringPointer())
-        textIds_.prefetch(static_cast<quint32>(textHash(*text)));
-      else if (v.type() == Value::Type::Date)
+      if (const QString* text = v.stringPointer()) {
+        HashedText& hashed = hashedTexts_[slotOf(text->constData(), 7)];
+        hashed = HashedText{text->constData(), text->size(), 0, false};
+        hashed.hash = textHash(*text, &hashed.ascii);
+        textIds_.prefetch(static_cast<quint32>(hashed.hash));
+      } else if (v.type() == Value::Type::Date) {
         dates_.prefetch(std::bit_cast<quint64>(v.toDate().sinceReferenceDate));
+      }
     }
   }
 }

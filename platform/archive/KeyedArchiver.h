@@ -123,6 +123,8 @@ class KeyedArchiver {
   // The index in texts_ of a string of the archived value, which outlives the archiving.
   quint32 textOf(const QString& string);
   quint32 intern(QStringView text);
+  // hash and ascii: textHash's answers for the text.
+  quint32 intern(QStringView text, quint64 hash, bool ascii);
   // A text made while archiving: kept here if new.
   quint32 internMade(QString text);
 
@@ -155,6 +157,19 @@ class KeyedArchiver {
     quint32 text = 0;
   };
   std::array<RecentText, 64> recentTexts_{};
+  // The hashes prefetchAhead made of texts to come, by where their characters live, so that
+  // each text is read once to be interned.
+  struct HashedText {
+    const QChar* characters = nullptr;
+    qsizetype size = -1;
+    quint64 hash = 0;
+    bool ascii = false;
+  };
+  std::array<HashedText, 128> hashedTexts_{};
+  static std::size_t slotOf(const QChar* characters, int bits) {
+    return static_cast<std::size_t>(
+        (quint64{reinterpret_cast<quintptr>(characters)} * 0x9E3779B97F4A7C15u) >> (64 - bits));
+  }
   std::array<quint32, static_cast<std::size_t>(ClassName::Count)> classes_{};
   FlatIndex<quint32> integers_;
   FlatIndex<quint32> unsignedIntegers_;
