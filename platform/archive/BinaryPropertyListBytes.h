@@ -5,6 +5,9 @@
 #include <QStringView>
 #include <QtEndian>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 // The byte forms of a binary property list's objects, for the writers that lay a file out.
 namespace BinaryPropertyListBytes {
@@ -20,9 +23,9 @@ inline int bytesFor(quint64 value) {
 class ByteSink {
  public:
   explicit ByteSink(char* at) : at_(at) {}
-  void byte(int b) { *at_++ = static_cast<char>(b); }
-  // Widths are 1, 2, 4 or 8.
-  void bigEndian(quint64 value, int width) {
+  [[gnu::always_inline]] void byte(int b) { *at_++ = static_cast<char>(b); }
+  // Widths are 1, 2, 4 or 8. Inlined always: called for every reference and offset.
+  [[gnu::always_inline]] void bigEndian(quint64 value, int width) {
     switch (width) {
       case 1:
         byte(static_cast<int>(value));
@@ -41,11 +44,27 @@ class ByteSink {
     std::memcpy(at_, p, static_cast<std::size_t>(n));
     at_ += n;
   }
+  // Characters below 0x100 only.
   void latin1(QStringView s) {
     char* to = at_;
     const char16_t* from = s.utf16();
-    for (qsizetype i = 0, n = s.size(); i < n; ++i) to[i] = static_cast<char>(from[i]);
-    at_ += s.size();
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+#ifdef __SSE2__
+    // Eight characters a step: a character at a time, the strings of a large archive cost as
+    // much as all the rest of writing it.
+    for (; i + 16 <= n; i += 16) {
+      const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+      const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 8));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_packus_epi16(low, high));
+    }
+    for (; i + 8 <= n; i += 8) {
+      const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(to + i), _mm_packus_epi16(eight, eight));
+    }
+#endif
+    for (; i < n; ++i) to[i] = static_cast<char>(from[i]);
+    at_ += n;
   }
   // Leaves n bytes to be written later through their address.
   void skip(qsizetype n) { at_ += n; }
@@ -53,7 +72,7 @@ class ByteSink {
 
  private:
   template <typename T>
-  void store(T value) {
+  [[gnu::always_inline]] void store(T value) {
     std::memcpy(at_, &value, sizeof value);
     at_ += sizeof value;
   }
