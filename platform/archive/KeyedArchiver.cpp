@@ -64,7 +64,7 @@ Result<QByteArrayList> KeyedArchiver::archivedPiecesWithRootObject(const Value& 
 }
 
 quint32 KeyedArchiver::add(Shape shape, quint64 bits, quint32 count) {
-  objects_.push_back(Object{shape, 0, count, bits});
+  objects_.push_back(Object{bits, count, shape});
   return static_cast<quint32>(objects_.size() - 1);
 }
 
@@ -126,6 +126,11 @@ quint32 KeyedArchiver::classRecord(ClassName name) {
   return uid;
 }
 
+void KeyedArchiver::setClass(quint32 uid, ClassName name) {
+  classRecord(name);
+  objects_[uid].className = name;
+}
+
 Result<quint32> KeyedArchiver::encode(const Value& value, int depth) {
   if (depth > kMaxDepth)
     return Failure{QStringLiteral("keyed archive: nesting deeper than %1").arg(kMaxDepth)};
@@ -137,8 +142,7 @@ Result<quint32> KeyedArchiver::encode(const Value& value, int depth) {
       if (!value.isMutable()) return encodeString(text);
       // The class record follows the object's children, as the macOS archiver numbers them.
       const quint32 uid = add(Shape::MutableString, text);
-      const quint32 cls = classRecord(ClassName::MutableString);
-      objects_[uid].classUid = cls;
+      setClass(uid, ClassName::MutableString);
       return uid;
     }
     case Value::Type::Null:
@@ -151,8 +155,7 @@ Result<quint32> KeyedArchiver::encode(const Value& value, int depth) {
     case Value::Type::Data: {
       if (!value.isMutable()) return addData(Shape::Data, value.toData());
       const quint32 uid = addData(Shape::MutableData, value.toData());
-      const quint32 cls = classRecord(ClassName::MutableData);
-      objects_[uid].classUid = cls;
+      setClass(uid, ClassName::MutableData);
       return uid;
     }
     case Value::Type::Rect: {
@@ -165,9 +168,8 @@ Result<quint32> KeyedArchiver::encode(const Value& value, int depth) {
       const quint32 text = encodeString(internMade(
           QStringLiteral("{{%1, %2}, {%3, %4}}")
               .arg(rectNumber(r.x), rectNumber(r.y), rectNumber(r.width), rectNumber(r.height))));
-      const quint32 cls = classRecord(ClassName::Value);
       objects_[uid].bits = text;
-      objects_[uid].classUid = cls;
+      setClass(uid, ClassName::Value);
       return uid;
     }
     case Value::Type::Array:
@@ -222,8 +224,7 @@ Result<quint32> KeyedArchiver::encodeScalar(const Value& value) {
   const Shape shape = object.shape;
   const quint32 uid = add(shape, bits);
   if (shape == Shape::Null || shape == Shape::Date) {
-    const quint32 cls = classRecord(shape == Shape::Null ? ClassName::Null : ClassName::Date);
-    objects_[uid].classUid = cls;
+    setClass(uid, shape == Shape::Null ? ClassName::Null : ClassName::Date);
   }
   if (slot) *slot = uid;
   return uid;
@@ -235,7 +236,7 @@ Result<quint32> KeyedArchiver::encodeContainer(const Value& value, int depth) {
   const auto [known, added] = containers_.findOrAdd(reinterpret_cast<quintptr>(identity),
                                                     static_cast<quint32>(objects_.size()));
   if (!added) {
-    if (objects_[known].classUid == 0)
+    if (objects_[known].className == ClassName::Count)
       return Failure{QStringLiteral("keyed archive: a container contains itself")};
     return known;
   }
@@ -269,7 +270,7 @@ Result<quint32> KeyedArchiver::encodeContainer(const Value& value, int depth) {
             [&](std::size_t i) { prefetchAhead(array->values(), i); });
         !error.isEmpty())
       return Failure{error};
-    object = Object{Shape::Array, 0, static_cast<quint32>(n), first};
+    object = Object{first, static_cast<quint32>(n), Shape::Array};
     className = array->isMutable() ? ClassName::MutableArray : ClassName::Array;
   } else {
     const Dictionary& dictionary = *value.dictionaryPointer();
@@ -301,11 +302,11 @@ Result<quint32> KeyedArchiver::encodeContainer(const Value& value, int depth) {
                   dictionary.values(), [](const Value& v) -> const Value& { return v; }, first + n,
                   nothingAhead);
     if (!error.isEmpty()) return Failure{error};
-    object = Object{Shape::Dictionary, 0, static_cast<quint32>(n), first};
+    object = Object{first, static_cast<quint32>(n), Shape::Dictionary};
     className = dictionary.isMutable() ? ClassName::MutableDictionary : ClassName::Dictionary;
   }
-  object.classUid = classRecord(className);
   objects_[uid] = object;
+  setClass(uid, className);
   return uid;
 }
 
@@ -613,7 +614,7 @@ class KeyedArchiver::Numbering {
     for (Key k : keys) sink_.setReference(d, position++, key(k));
     sink_.setReference(d, position++, key(Key::Class));
     addValues([&](quint64 entry) { sink_.setReference(d, position++, entry); });
-    sink_.setReference(d, position, uid(o.classUid));
+    sink_.setReference(d, position, uid(a_.classes_[static_cast<std::size_t>(o.className)]));
     return d.entry;
   }
   quint64 uidArray(std::size_t first, std::size_t n) {
@@ -691,6 +692,9 @@ Result<QByteArrayList> KeyedArchiver::write(quint32 top, qsizetype apartSize, qs
     for (std::size_t i = 0; i < 3; ++i)
       if (const char* name = kClassChains[c][i])
         classTexts_[c][i] = internMade(QString::fromLatin1(name));
+  // Nothing is archived from here on, so the texts' objects are known: their memory, already
+  // touched, holds the texts' entries instead.
+  textEntries_ = std::move(stringUids_);
   hasReals_ = std::any_of(objects_.begin(), objects_.end(),
                           [](const Object& o) { return o.shape == Shape::Real; });
 

@@ -64,14 +64,29 @@ class KeyedArchiver {
     Dictionary,
     ClassRecord,
   };
+  // The classes archived objects name; each has one class record.
+  enum class ClassName : quint8 {
+    MutableString,
+    MutableData,
+    Value,
+    Null,
+    Date,
+    Array,
+    MutableArray,
+    Dictionary,
+    MutableDictionary,
+    Count,
+  };
+  // 16 bytes: a save of 100,000 records holds a million of them, all fresh memory.
   struct Object {
-    Shape shape = Shape::String;
-    quint32 classUid = 0;
-    quint32 count = 0;
     // Scalars and dates: the value's bits; strings: the text's index in texts_; data: an
     // index into data_; class records: the ClassName; rectangles: the text's UID; containers:
     // the first element UID in elementUids_ (a dictionary's key UIDs, then its value UIDs).
     quint64 bits = 0;
+    quint32 count = 0;
+    Shape shape = Shape::String;
+    // Its class record is classes_[className]; Count for none (yet).
+    ClassName className = ClassName::Count;
   };
   // The fixed key strings.
   enum class Key : quint8 {
@@ -92,19 +107,6 @@ class KeyedArchiver {
     NsSpecial,
     Count,
   };
-  // The classes archived objects name; each has one class record.
-  enum class ClassName : quint8 {
-    MutableString,
-    MutableData,
-    Value,
-    Null,
-    Date,
-    Array,
-    MutableArray,
-    Dictionary,
-    MutableDictionary,
-    Count,
-  };
 
   explicit KeyedArchiver(ElementForm* form);
 
@@ -120,6 +122,8 @@ class KeyedArchiver {
   quint32 add(Shape shape, quint64 bits = 0, quint32 count = 0);
   quint32 addData(Shape shape, const QByteArray& data);
   quint32 classRecord(ClassName name);
+  // Gives the object its class, whose record is made now if it is the first of its class.
+  void setClass(quint32 uid, ClassName name);
   // The index in texts_ of a string of the archived value, which outlives the archiving.
   quint32 textOf(const QString& string);
   quint32 intern(QStringView text);
