@@ -48,7 +48,7 @@ class FlatIndex {
   // The id under key for which same(id) holds; else next, added under key. second: added.
   template <typename Same>
   std::pair<Id, bool> findOrAdd(Key key, Id next, Same same) {
-    if (2 * (count_ + 1) > capacity_) grow(std::max<std::size_t>(64, 2 * capacity_));
+    if (tooFull(count_ + 1, capacity_)) grow(std::max<std::size_t>(64, 2 * capacity_));
     const std::size_t mask = capacity_ - 1;
     const std::size_t where = position(key);
     const quint8 tag = tagOf(where);
@@ -71,7 +71,7 @@ class FlatIndex {
   // moved again at each, into memory fresh each time.
   void reserve(std::size_t count) {
     std::size_t capacity = std::max<std::size_t>(64, capacity_);
-    while (capacity < 2 * (count + 1)) capacity *= 2;
+    while (tooFull(count + 1, capacity)) capacity *= 2;
     if (capacity > capacity_) grow(capacity);
   }
 
@@ -90,6 +90,10 @@ class FlatIndex {
     Key key;
     Id id;
   };
+
+  // Up to seven eighths full: a probe reads the tags first, 64 to a cache line, so long runs
+  // cost little, while the slots of a table of millions are fresh memory to clear.
+  static bool tooFull(std::size_t count, std::size_t capacity) { return 8 * count > 7 * capacity; }
 
   // Keys that are a value's own bits often differ only in their high or low bits.
   static std::size_t position(quint64 key) {
