@@ -103,15 +103,19 @@ quint32 KeyedArchiver::internMade(QString text) {
 }
 
 quint32 KeyedArchiver::textOf(const QString& string) {
-  // Characters and size name the text while the archived value lives: it is not changed.
-  RecentText& recent = recentTexts_[slotOf(string.constData(), 6)];
-  if (recent.characters == string.constData() && recent.size == string.size()) return recent.text;
   const HashedText& hashed = hashedTexts_[slotOf(string.constData(), 7)];
   bool ascii = false;
   const quint64 hash = hashed.characters == string.constData() && hashed.size == string.size()
                            ? (ascii = hashed.ascii, hashed.hash)
                            : textHash(string, &ascii);
-  recent = RecentText{string.constData(), string.size(), intern(string, hash, ascii)};
+  return intern(string, hash, ascii);
+}
+
+quint32 KeyedArchiver::keyTextOf(const QString& string) {
+  // Characters and size name the text while the archived value lives: it is not changed.
+  RecentText& recent = recentTexts_[slotOf(string.constData(), 8)];
+  if (recent.characters != string.constData() || recent.size != string.size())
+    recent = RecentText{string.constData(), string.size(), textOf(string)};
   return recent.text;
 }
 
@@ -289,7 +293,7 @@ Result<quint32> KeyedArchiver::encodeContainer(const Value& value, int depth) {
     const std::size_t first = elementUids_.size();
     elementUids_.resize(first + 2 * n);
     for (std::size_t i = 0; i < n; ++i)
-      elementUids_[first + i] = encodeString(textOf(keys.at(static_cast<qsizetype>(i))));
+      elementUids_[first + i] = encodeString(keyTextOf(keys.at(static_cast<qsizetype>(i))));
     const QString error =
         shape
             ? encodeAll(

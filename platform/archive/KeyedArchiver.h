@@ -126,6 +126,8 @@ class KeyedArchiver {
   void setClass(quint32 uid, ClassName name);
   // The index in texts_ of a string of the archived value, which outlives the archiving.
   quint32 textOf(const QString& string);
+  // A dictionary key's text: records mostly share the very same key strings.
+  quint32 keyTextOf(const QString& string);
   quint32 intern(QStringView text);
   // hash and ascii: textHash's answers for the text.
   quint32 intern(QStringView text, quint64 hash, bool ascii);
@@ -153,14 +155,14 @@ class KeyedArchiver {
   std::vector<QString> madeTexts_;
   // Per text: its immutable string object (0 before: UID 0 is "$null", never shared).
   std::vector<quint32> stringUids_;
-  // Texts by where their characters live: records mostly share the very same key strings,
-  // found here without hashing their characters.
+  // Key texts by where their characters live, found here without hashing their characters.
+  // Values, mostly each its own text, do not pass through: they would push the keys out.
   struct RecentText {
     const QChar* characters = nullptr;
     qsizetype size = -1;
     quint32 text = 0;
   };
-  std::array<RecentText, 64> recentTexts_{};
+  std::array<RecentText, 256> recentTexts_{};
   // The hashes prefetchAhead made of texts to come, by where their characters live, so that
   // each text is read once to be interned.
   struct HashedText {
