@@ -386,6 +386,8 @@ class SizingSink {
   struct Container {
     quint64 entry;
   };
+  // The references it is given are not kept: the objects' numbers need not be either.
+  static constexpr bool kNumbers = false;
   explicit SizingSink(qsizetype apartSize) : apartSize_(apartSize) {}
 
   quint64 string(QStringView s, bool ascii) {
@@ -456,6 +458,7 @@ class WritingSink {
     quint64 entry;
     char* references;
   };
+  static constexpr bool kNumbers = true;
   WritingSink(char* base, const SizingSink::Layout& layout, qsizetype apartSize)
       : base_(base),
         sink_(base + 8),
@@ -543,8 +546,13 @@ template <typename Sink>
 class KeyedArchiver::Numbering {
  public:
   Numbering(KeyedArchiver& archiver, Sink& sink) : a_(archiver), sink_(sink) {
-    a_.textEntries_.assign(a_.texts_.size(), 0);
-    a_.uidEntries_.assign(a_.objects_.size(), 0);
+    if constexpr (Sink::kNumbers) {
+      a_.textEntries_.assign(a_.texts_.size(), 0);
+      a_.uidEntries_.assign(a_.objects_.size(), 0);
+    } else {
+      textsSeen_.assign((a_.texts_.size() + 63) / 64, 0);
+      uidsSeen_.assign((a_.objects_.size() + 63) / 64, 0);
+    }
     a_.integerEntries_ = {};
     a_.unsignedEntries_ = {};
     a_.realEntries_ = {};
@@ -575,7 +583,20 @@ class KeyedArchiver::Numbering {
   }
 
  private:
+  // Whether the bit was clear before it was set.
+  static bool firstSight(std::vector<quint64>& seen, quint32 which) {
+    quint64& word = seen[which / 64];
+    const quint64 bit = quint64{1} << (which % 64);
+    const bool first = (word & bit) == 0;
+    word |= bit;
+    return first;
+  }
+
   quint64 text(quint32 which) {
+    if constexpr (!Sink::kNumbers) {
+      if (firstSight(textsSeen_, which)) sink_.string(a_.texts_[which], a_.asciiTexts_[which] != 0);
+      return 0;
+    }
     quint32& entry = a_.textEntries_[which];
     if (entry == 0)
       entry = static_cast<quint32>(sink_.string(a_.texts_[which], a_.asciiTexts_[which] != 0));
@@ -584,6 +605,10 @@ class KeyedArchiver::Numbering {
   quint64 key(Key which) { return text(a_.keyTexts_[static_cast<std::size_t>(which)]); }
   // UIDs name objects, so each has a slot by its value.
   quint64 uid(quint32 value) {
+    if constexpr (!Sink::kNumbers) {
+      if (firstSight(uidsSeen_, value)) sink_.uid(value);
+      return 0;
+    }
     quint32& entry = a_.uidEntries_[value];
     if (entry == 0) entry = static_cast<quint32>(sink_.uid(value));
     return entry;
@@ -683,6 +708,10 @@ class KeyedArchiver::Numbering {
 
   KeyedArchiver& a_;
   Sink& sink_;
+  // Sizing needs only whether a text or UID has its object yet: a bit each, which stays in
+  // the cache, where the entries' numbers would be megabytes of fresh memory to go through.
+  std::vector<quint64> textsSeen_;
+  std::vector<quint64> uidsSeen_;
   // Data entries by a sample of their bytes, with the bytes to tell equal samples apart.
   std::unordered_multimap<std::size_t, std::pair<quint32, const QByteArray*>> dataEntries_;
 };
