@@ -292,8 +292,13 @@ Result<quint32> KeyedArchiver::encodeContainer(const Value& value, int depth) {
     const auto n = static_cast<std::size_t>(keys.count());
     const std::size_t first = elementUids_.size();
     elementUids_.resize(first + 2 * n);
-    for (std::size_t i = 0; i < n; ++i)
-      elementUids_[first + i] = encodeString(keyTextOf(keys.at(static_cast<qsizetype>(i))));
+    if (&keys != lastKeys_ || n != lastKeyUids_.size()) {
+      lastKeyUids_.resize(n);
+      for (std::size_t i = 0; i < n; ++i)
+        lastKeyUids_[i] = encodeString(keyTextOf(keys.at(static_cast<qsizetype>(i))));
+      lastKeys_ = &keys;
+    }
+    std::copy(lastKeyUids_.begin(), lastKeyUids_.end(), elementUids_.begin() + first);
     const QString error =
         shape
             ? encodeAll(

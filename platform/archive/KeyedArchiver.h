@@ -155,6 +155,10 @@ class KeyedArchiver {
   std::vector<QString> madeTexts_;
   // Per text: its immutable string object (0 before: UID 0 is "$null", never shared).
   std::vector<quint32> stringUids_;
+  // The key UIDs of the last key list archived: the records of a list mostly share one, and
+  // nothing changes a key list while it is archived.
+  const DictionaryKeys* lastKeys_ = nullptr;
+  std::vector<quint32> lastKeyUids_;
   // Key texts by where their characters live, found here without hashing their characters.
   // Values, mostly each its own text, do not pass through: they would push the keys out.
   struct RecentText {
