@@ -25,18 +25,10 @@ quint64 BinaryPropertyListObjectTable::addString(const QString& string) {
       [&](quint64 known) { return strings_[entries_[known].bits] == string; });
   if (!added) return index;
   heldStrings_.push_back(string);
-  return addDistinctString(heldStrings_.back(), isAscii(string));
-}
-
-quint64 BinaryPropertyListObjectTable::addDistinctString(QStringView string, bool ascii) {
-  strings_.push_back(string);
+  strings_.push_back(heldStrings_.back());
+  bool ascii = false;
+  textHash(string, &ascii);
   return append(Kind::String, strings_.size() - 1, ascii ? 1 : 0);
-}
-
-bool BinaryPropertyListObjectTable::isAscii(QStringView string) {
-  for (QChar c : string)
-    if (c.unicode() >= 0x80) return false;
-  return true;
 }
 
 quint64 BinaryPropertyListObjectTable::addData(const QByteArray& bytes) {
@@ -91,15 +83,6 @@ quint64 BinaryPropertyListObjectTable::addUid(quint32 value) {
     sparseUidEntries_.insert(value, index);
   }
   return index;
-}
-
-void BinaryPropertyListObjectTable::reserve(quint64 entries, quint64 references, quint64 strings,
-                                            quint64 reals, quint32 uidCount) {
-  entries_.reserve(entries);
-  references_.reserve(references);
-  strings_.reserve(strings);
-  realEntries_.reserve(reals);
-  if (uidCount > denseUidEntries_.size()) denseUidEntries_.resize(uidCount);
 }
 
 quint64 BinaryPropertyListObjectTable::addContainer(quint8 type, quint64 count,
@@ -158,16 +141,6 @@ quint64 BinaryPropertyListObjectTable::bytesBesideReferences(const Entry& e) con
 }
 
 QByteArray BinaryPropertyListObjectTable::write() const {
-  // A block's room past the end, so a cipher can pad the bytes where they are.
-  return writeParts(std::numeric_limits<qsizetype>::max(), 16).takeFirst();
-}
-
-QByteArrayList BinaryPropertyListObjectTable::writePieces(qsizetype apartSize) const {
-  return writeParts(std::max<qsizetype>(apartSize, 1), 0);
-}
-
-QByteArrayList BinaryPropertyListObjectTable::writeParts(qsizetype apartSize,
-                                                         qsizetype tailRoom) const {
   const quint64 count = entries_.size();
   const int refSize = bytesFor(count - 1);
 
@@ -176,20 +149,14 @@ QByteArrayList BinaryPropertyListObjectTable::writeParts(qsizetype apartSize,
   const quint64 tableOffset = 8 + bytes_ + references_.size() * static_cast<quint64>(refSize);
   const quint64 lastOffset =
       count == 0 ? 0 : tableOffset - lastBytes_ - referencesOf(entries_[count - 1]) * refSize;
-  quint64 apartBytes = 0;
-  for (const QByteArray& d : data_)
-    if (d.size() >= apartSize) apartBytes += static_cast<quint64>(d.size());
   const int offsetSize = bytesFor(lastOffset);
-  // The bytes of every piece but the data kept apart, one after the other.
-  const auto ownSize = static_cast<qsizetype>(tableOffset - apartBytes + count * offsetSize + 32);
+  const auto size = static_cast<qsizetype>(tableOffset + count * offsetSize + 32);
   QByteArray out;
-  out.reserve(ownSize + tailRoom);
-  out.resize(ownSize);
+  // A block's room past the end, so a cipher can pad the bytes where they are.
+  out.reserve(size + 16);
+  out.resize(size);
   ByteSink sink(out.data());
-  ByteSink offsets(out.data() + (tableOffset - apartBytes));
-  // Where each piece kept apart goes in out, with the piece.
-  std::vector<std::pair<qsizetype, const QByteArray*>> cuts;
-  quint64 apartSoFar = 0;
+  ByteSink offsets(out.data() + tableOffset);
 
   sink.bytes("bplist00", 8);
   // Strings' characters lie all over the heap: ask for those a few entries ahead.
@@ -198,7 +165,7 @@ QByteArrayList BinaryPropertyListObjectTable::writeParts(qsizetype apartSize,
     if (i + kAhead < entries_.size() && entries_[i + kAhead].kind == Kind::String)
       __builtin_prefetch(strings_[entries_[i + kAhead].bits].utf16());
     const Entry& e = entries_[i];
-    offsets.bigEndian(static_cast<quint64>(sink.at() - out.data()) + apartSoFar, offsetSize);
+    offsets.bigEndian(static_cast<quint64>(sink.at() - out.data()), offsetSize);
     switch (e.kind) {
       case Kind::Null:
         sink.byte(0x00);
@@ -220,12 +187,7 @@ QByteArrayList BinaryPropertyListObjectTable::writeParts(qsizetype apartSize,
       case Kind::Data: {
         const QByteArray& d = data_[e.bits];
         writeMarker(sink, 0x4, static_cast<quint64>(d.size()));
-        if (d.size() >= apartSize) {
-          cuts.emplace_back(sink.at() - out.data(), &d);
-          apartSoFar += static_cast<quint64>(d.size());
-        } else {
-          sink.bytes(d.constData(), d.size());
-        }
+        sink.bytes(d.constData(), d.size());
         break;
       }
       case Kind::String:
@@ -242,18 +204,8 @@ QByteArrayList BinaryPropertyListObjectTable::writeParts(qsizetype apartSize,
       }
     }
   }
-  Q_ASSERT(sink.at() == out.data() + (tableOffset - apartBytes));
+  Q_ASSERT(sink.at() == out.data() + tableOffset);
   writeTrailer(offsets, offsetSize, refSize, count, tableOffset);
   Q_ASSERT(offsets.at() == out.data() + out.size());
-  if (cuts.empty()) return {out};
-  // Only the small bytes between the pieces apart are copied.
-  QByteArrayList pieces;
-  qsizetype from = 0;
-  for (const auto& [at, piece] : cuts) {
-    pieces.append(out.sliced(from, at - from));
-    pieces.append(*piece);
-    from = at;
-  }
-  pieces.append(out.sliced(from));
-  return pieces;
+  return out;
 }
