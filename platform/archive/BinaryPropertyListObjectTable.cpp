@@ -1,6 +1,5 @@
 #include "platform/archive/BinaryPropertyListObjectTable.h"
 
-#include <QtEndian>
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -8,109 +7,9 @@
 #include <utility>
 #include <vector>
 
-namespace {
-int bytesFor(quint64 value) {
-  if (value <= 0xFF) return 1;
-  if (value <= 0xFFFF) return 2;
-  if (value <= 0xFFFFFFFFu) return 4;
-  return 8;
-}
+#include "platform/archive/BinaryPropertyListBytes.h"
 
-// The size and the edges only: hashing all of a ciphertext of tens of megabytes would cost
-// about as much as encrypting it. Equal samples are told apart by comparing the bytes.
-std::size_t sampleHash(QByteArrayView bytes) {
-  constexpr qsizetype kEdge = 64;
-  if (bytes.size() <= 2 * kEdge) return qHash(bytes);
-  return qHashMulti(0, bytes.size(), bytes.first(kEdge), bytes.last(kEdge));
-}
-
-// Writes into a buffer sized exactly up front: no bounds checks or growth per byte.
-class ByteSink {
- public:
-  explicit ByteSink(char* at) : at_(at) {}
-  void byte(int b) { *at_++ = static_cast<char>(b); }
-  // Widths are 1, 2, 4 or 8.
-  void bigEndian(quint64 value, int width) {
-    switch (width) {
-      case 1:
-        byte(static_cast<int>(value));
-        return;
-      case 2:
-        store(qToBigEndian(static_cast<quint16>(value)));
-        return;
-      case 4:
-        store(qToBigEndian(static_cast<quint32>(value)));
-        return;
-      default:
-        store(qToBigEndian(value));
-    }
-  }
-  void bytes(const char* p, qsizetype n) {
-    std::memcpy(at_, p, static_cast<std::size_t>(n));
-    at_ += n;
-  }
-  void latin1(QStringView s) {
-    for (QChar c : s) *at_++ = static_cast<char>(c.unicode());
-  }
-  char* at() const { return at_; }
-
- private:
-  template <typename T>
-  void store(T value) {
-    std::memcpy(at_, &value, sizeof value);
-    at_ += sizeof value;
-  }
-  char* at_;
-};
-
-int integerSize(qint64 value, bool isUnsigned) {
-  if (isUnsigned) return 17;
-  if (value < 0) return 9;
-  return 1 + bytesFor(static_cast<quint64>(value));
-}
-
-quint64 markerSize(quint64 count) {
-  return count < 15 ? 1 : 1 + integerSize(static_cast<qint64>(count), false);
-}
-
-void writeInteger(ByteSink& sink, qint64 value, bool isUnsigned) {
-  if (isUnsigned) {
-    // Above 2^63 - 1: the 16-byte form, high half zero.
-    sink.byte(0x14);
-    sink.bigEndian(0, 8);
-    sink.bigEndian(static_cast<quint64>(value), 8);
-    return;
-  }
-  if (value < 0) {
-    sink.byte(0x13);
-    sink.bigEndian(static_cast<quint64>(value), 8);
-    return;
-  }
-  const int width = bytesFor(static_cast<quint64>(value));
-  sink.byte(0x10 | (width == 1 ? 0 : width == 2 ? 1 : width == 4 ? 2 : 3));
-  sink.bigEndian(static_cast<quint64>(value), width);
-}
-
-void writeMarker(ByteSink& sink, int type, quint64 count) {
-  if (count < 15) {
-    sink.byte((type << 4) | static_cast<int>(count));
-    return;
-  }
-  sink.byte((type << 4) | 0xF);
-  writeInteger(sink, static_cast<qint64>(count), false);
-}
-
-void writeString(ByteSink& sink, QStringView string, bool ascii) {
-  const auto n = static_cast<quint64>(string.size());
-  if (ascii) {
-    writeMarker(sink, 0x5, n);
-    sink.latin1(string);
-    return;
-  }
-  writeMarker(sink, 0x6, n);
-  for (QChar c : string) sink.bigEndian(c.unicode(), 2);
-}
-}  // namespace
+using namespace BinaryPropertyListBytes;
 
 quint64 BinaryPropertyListObjectTable::append(Kind kind, quint64 bits, quint8 flag, quint64 size) {
   entries_.push_back(Entry{bits, static_cast<quint32>(size), kind, flag});
@@ -126,22 +25,14 @@ quint64 BinaryPropertyListObjectTable::addString(const QString& string) {
       [&](quint64 known) { return strings_[entries_[known].bits] == string; });
   if (!added) return index;
   heldStrings_.push_back(string);
-  return addDistinctString(heldStrings_.back(), isAscii(string));
-}
-
-quint64 BinaryPropertyListObjectTable::addDistinctString(QStringView string, bool ascii) {
-  strings_.push_back(string);
+  strings_.push_back(heldStrings_.back());
+  bool ascii = false;
+  textHash(string, &ascii);
   return append(Kind::String, strings_.size() - 1, ascii ? 1 : 0);
 }
 
-bool BinaryPropertyListObjectTable::isAscii(QStringView string) {
-  for (QChar c : string)
-    if (c.unicode() >= 0x80) return false;
-  return true;
-}
-
 quint64 BinaryPropertyListObjectTable::addData(const QByteArray& bytes) {
-  const std::size_t sample = sampleHash(bytes);
+  const std::size_t sample = dataSampleHash(bytes);
   for (auto [it, end] = dataEntries_.equal_range(sample); it != end; ++it)
     if (data_[entries_[*it].bits] == bytes) return *it;
   data_.push_back(bytes);
@@ -192,15 +83,6 @@ quint64 BinaryPropertyListObjectTable::addUid(quint32 value) {
     sparseUidEntries_.insert(value, index);
   }
   return index;
-}
-
-void BinaryPropertyListObjectTable::reserve(quint64 entries, quint64 references, quint64 strings,
-                                            quint64 reals, quint32 uidCount) {
-  entries_.reserve(entries);
-  references_.reserve(references);
-  strings_.reserve(strings);
-  realEntries_.reserve(reals);
-  if (uidCount > denseUidEntries_.size()) denseUidEntries_.resize(uidCount);
 }
 
 quint64 BinaryPropertyListObjectTable::addContainer(quint8 type, quint64 count,
@@ -259,16 +141,6 @@ quint64 BinaryPropertyListObjectTable::bytesBesideReferences(const Entry& e) con
 }
 
 QByteArray BinaryPropertyListObjectTable::write() const {
-  // A block's room past the end, so a cipher can pad the bytes where they are.
-  return writeParts(std::numeric_limits<qsizetype>::max(), 16).takeFirst();
-}
-
-QByteArrayList BinaryPropertyListObjectTable::writePieces(qsizetype apartSize) const {
-  return writeParts(std::max<qsizetype>(apartSize, 1), 0);
-}
-
-QByteArrayList BinaryPropertyListObjectTable::writeParts(qsizetype apartSize,
-                                                         qsizetype tailRoom) const {
   const quint64 count = entries_.size();
   const int refSize = bytesFor(count - 1);
 
@@ -277,20 +149,14 @@ QByteArrayList BinaryPropertyListObjectTable::writeParts(qsizetype apartSize,
   const quint64 tableOffset = 8 + bytes_ + references_.size() * static_cast<quint64>(refSize);
   const quint64 lastOffset =
       count == 0 ? 0 : tableOffset - lastBytes_ - referencesOf(entries_[count - 1]) * refSize;
-  quint64 apartBytes = 0;
-  for (const QByteArray& d : data_)
-    if (d.size() >= apartSize) apartBytes += static_cast<quint64>(d.size());
   const int offsetSize = bytesFor(lastOffset);
-  // The bytes of every piece but the data kept apart, one after the other.
-  const auto ownSize = static_cast<qsizetype>(tableOffset - apartBytes + count * offsetSize + 32);
+  const auto size = static_cast<qsizetype>(tableOffset + count * offsetSize + 32);
   QByteArray out;
-  out.reserve(ownSize + tailRoom);
-  out.resize(ownSize);
+  // A block's room past the end, so a cipher can pad the bytes where they are.
+  out.reserve(size + 16);
+  out.resize(size);
   ByteSink sink(out.data());
-  ByteSink offsets(out.data() + (tableOffset - apartBytes));
-  // Where each piece kept apart goes in out, with the piece.
-  std::vector<std::pair<qsizetype, const QByteArray*>> cuts;
-  quint64 apartSoFar = 0;
+  ByteSink offsets(out.data() + tableOffset);
 
   sink.bytes("bplist00", 8);
   // Strings' characters lie all over the heap: ask for those a few entries ahead.
@@ -299,7 +165,7 @@ QByteArrayList BinaryPropertyListObjectTable::writeParts(qsizetype apartSize,
     if (i + kAhead < entries_.size() && entries_[i + kAhead].kind == Kind::String)
       __builtin_prefetch(strings_[entries_[i + kAhead].bits].utf16());
     const Entry& e = entries_[i];
-    offsets.bigEndian(static_cast<quint64>(sink.at() - out.data()) + apartSoFar, offsetSize);
+    offsets.bigEndian(static_cast<quint64>(sink.at() - out.data()), offsetSize);
     switch (e.kind) {
       case Kind::Null:
         sink.byte(0x00);
@@ -321,23 +187,15 @@ QByteArrayList BinaryPropertyListObjectTable::writeParts(qsizetype apartSize,
       case Kind::Data: {
         const QByteArray& d = data_[e.bits];
         writeMarker(sink, 0x4, static_cast<quint64>(d.size()));
-        if (d.size() >= apartSize) {
-          cuts.emplace_back(sink.at() - out.data(), &d);
-          apartSoFar += static_cast<quint64>(d.size());
-        } else {
-          sink.bytes(d.constData(), d.size());
-        }
+        sink.bytes(d.constData(), d.size());
         break;
       }
       case Kind::String:
         writeString(sink, strings_[e.bits], e.flag != 0);
         break;
-      case Kind::Uid: {
-        const int width = bytesFor(e.bits);
-        sink.byte(0x80 | (width - 1));
-        sink.bigEndian(e.bits, width);
+      case Kind::Uid:
+        writeUid(sink, e.bits);
         break;
-      }
       case Kind::Container: {
         writeMarker(sink, e.flag, e.size);
         const quint64 n = referencesOf(e);
@@ -346,23 +204,8 @@ QByteArrayList BinaryPropertyListObjectTable::writeParts(qsizetype apartSize,
       }
     }
   }
-  Q_ASSERT(sink.at() == out.data() + (tableOffset - apartBytes));
-  offsets.bytes("\0\0\0\0\0\0", 6);
-  offsets.byte(offsetSize);
-  offsets.byte(refSize);
-  offsets.bigEndian(count, 8);
-  offsets.bigEndian(0, 8);
-  offsets.bigEndian(tableOffset, 8);
+  Q_ASSERT(sink.at() == out.data() + tableOffset);
+  writeTrailer(offsets, offsetSize, refSize, count, tableOffset);
   Q_ASSERT(offsets.at() == out.data() + out.size());
-  if (cuts.empty()) return {out};
-  // Only the small bytes between the pieces apart are copied.
-  QByteArrayList pieces;
-  qsizetype from = 0;
-  for (const auto& [at, piece] : cuts) {
-    pieces.append(out.sliced(from, at - from));
-    pieces.append(*piece);
-    from = at;
-  }
-  pieces.append(out.sliced(from));
-  return pieces;
+  return out;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QByteArrayList>
 #include <QHash>
 #include <QString>
 #include <QStringView>
@@ -16,12 +15,6 @@
 class BinaryPropertyListObjectTable {
  public:
   quint64 addString(const QString& string);
-  // For a caller that keeps its strings unique itself: adds without looking for an equal
-  // string, so neither an equal string nor addString may come before or after. The
-  // characters are not copied: they must outlive write(). ascii: isAscii(string), which the
-  // caller learns while the characters are at hand.
-  quint64 addDistinctString(QStringView string, bool ascii);
-  static bool isAscii(QStringView string);
   quint64 addData(const QByteArray& bytes);
   // isUnsigned: the bits hold an unsigned value above 2^63 - 1.
   quint64 addInteger(qint64 value, bool isUnsigned = false);
@@ -30,12 +23,6 @@ class BinaryPropertyListObjectTable {
   quint64 addBoolean(bool value);
   quint64 addNull();
   quint64 addUid(quint32 value);
-  // Room for about this many entries, references, distinct strings and reals, and for UIDs
-  // below uidCount: growing tables of millions of entries would copy and rehash them again
-  // and again.
-  void reserve(quint64 entries, quint64 references, quint64 strings, quint64 reals,
-               quint32 uidCount);
-
   // Containers: add the container, then fill each of its references (a dictionary's keys
   // first, then its values) with what adding the children returned.
   quint64 addArray(quint64 count);
@@ -47,10 +34,6 @@ class BinaryPropertyListObjectTable {
 
   // The whole file, with the first entry as the top object.
   QByteArray write() const;
-  // The same bytes in order, each data object of at least apartSize bytes its own piece,
-  // shared rather than copied: a file can go to disk without an assembled copy of its large
-  // contents.
-  QByteArrayList writePieces(qsizetype apartSize) const;
 
  private:
   enum class Kind : quint8 { Null, Boolean, Integer, Real, Date, Data, String, Uid, Container };
@@ -72,9 +55,6 @@ class BinaryPropertyListObjectTable {
   // An entry's bytes in the file but for its references, whose width is known at the end.
   quint64 bytesBesideReferences(const Entry& e) const;
   static quint64 referencesOf(const Entry& e);
-  // The bytes, data objects of at least apartSize bytes apart; tailRoom: free capacity after
-  // the bytes when they are one piece.
-  QByteArrayList writeParts(qsizetype apartSize, qsizetype tailRoom) const;
 
   std::vector<Entry> entries_;
   // All entries' bytesBesideReferences, and the last one's.

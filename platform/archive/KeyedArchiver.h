@@ -13,8 +13,6 @@
 #include "platform/Value.h"
 #include "platform/archive/FlatIndex.h"
 
-class BinaryPropertyListObjectTable;
-
 // Makes a keyed archive (the NSKeyedArchiver format: a binary property list of numbered
 // objects) of a value of the document model, with the class names the macOS editions write.
 class KeyedArchiver {
@@ -66,14 +64,30 @@ class KeyedArchiver {
     Dictionary,
     ClassRecord,
   };
+  // The classes archived objects name; each has one class record.
+  enum class ClassName : quint8 {
+    MutableString,
+    MutableData,
+    Value,
+    Null,
+    Date,
+    Array,
+    MutableArray,
+    Dictionary,
+    MutableDictionary,
+    Count,
+  };
+  // 16 bytes: a save of 100,000 records holds a million of them, all fresh memory. With the
+  // texts' entries in their objects' memory, that archive took 12% less time (228 ms, 260).
   struct Object {
-    Shape shape = Shape::String;
-    quint32 classUid = 0;
-    quint32 count = 0;
     // Scalars and dates: the value's bits; strings: the text's index in texts_; data: an
     // index into data_; class records: the ClassName; rectangles: the text's UID; containers:
     // the first element UID in elementUids_ (a dictionary's key UIDs, then its value UIDs).
     quint64 bits = 0;
+    quint32 count = 0;
+    Shape shape = Shape::String;
+    // Its class record is classes_[className]; Count for none (yet).
+    ClassName className = ClassName::Count;
   };
   // The fixed key strings.
   enum class Key : quint8 {
@@ -94,19 +108,6 @@ class KeyedArchiver {
     NsSpecial,
     Count,
   };
-  // The classes archived objects name; each has one class record.
-  enum class ClassName : quint8 {
-    MutableString,
-    MutableData,
-    Value,
-    Null,
-    Date,
-    Array,
-    MutableArray,
-    Dictionary,
-    MutableDictionary,
-    Count,
-  };
 
   explicit KeyedArchiver(ElementForm* form);
 
@@ -122,17 +123,25 @@ class KeyedArchiver {
   quint32 add(Shape shape, quint64 bits = 0, quint32 count = 0);
   quint32 addData(Shape shape, const QByteArray& data);
   quint32 classRecord(ClassName name);
+  // Gives the object its class, whose record is made now if it is the first of its class.
+  void setClass(quint32 uid, ClassName name);
   // The index in texts_ of a string of the archived value, which outlives the archiving.
   quint32 textOf(const QString& string);
+  // A dictionary key's text: records mostly share the very same key strings.
+  quint32 keyTextOf(const QString& string);
   quint32 intern(QStringView text);
+  // hash and ascii: textHash's answers for the text.
+  quint32 intern(QStringView text, quint64 hash, bool ascii);
   // A text made while archiving: kept here if new.
   quint32 internMade(QString text);
 
-  // The archive as a property list table, with the object top as its root.
-  void fill(BinaryPropertyListObjectTable& table, quint32 top);
-  quint64 writeObject(BinaryPropertyListObjectTable& table, const Object& object);
-  quint64 textEntry(BinaryPropertyListObjectTable& table, quint32 text);
-  quint64 key(BinaryPropertyListObjectTable& table, Key which);
+  // The archive's bytes, with the object top as its root: data of at least apartSize bytes
+  // left out as pieces of their own, tailRoom bytes of free capacity after a single piece.
+  Result<QByteArrayList> write(quint32 top, qsizetype apartSize, qsizetype tailRoom);
+  // Numbers the property list's objects in file order, handing each new one to a sink: run
+  // once to count and size the file, then again to write it.
+  template <typename Sink>
+  class Numbering;
 
   ElementForm* form_;
   std::deque<Value> keptGivens_;
@@ -145,18 +154,34 @@ class KeyedArchiver {
   std::vector<quint8> asciiTexts_;
   FlatIndex<quint32, quint32> textIds_;
   std::vector<QString> madeTexts_;
-  // Per text: its immutable string object (0 before: UID 0 is "$null", never shared) and
-  // its table entry (0 before: entry 0 is the top dictionary).
+  // Per text: its immutable string object (0 before: UID 0 is "$null", never shared).
   std::vector<quint32> stringUids_;
-  std::vector<quint64> textEntries_;
-  // Texts by where their characters live: records mostly share the very same key strings,
-  // found here without hashing their characters.
+  // The key UIDs of the last key list archived: the records of a list mostly share one, and
+  // nothing changes a key list while it is archived. 7% fewer instructions for 10,000 records.
+  const DictionaryKeys* lastKeys_ = nullptr;
+  std::vector<quint32> lastKeyUids_;
+  // Key texts by where their characters live, found here without hashing their characters.
+  // Values, mostly each its own text, do not pass through: they pushed the keys out, and 256
+  // slots keep 13 keys apart. 7% fewer instructions archiving 10,000 records.
   struct RecentText {
     const QChar* characters = nullptr;
     qsizetype size = -1;
     quint32 text = 0;
   };
-  std::array<RecentText, 64> recentTexts_{};
+  std::array<RecentText, 256> recentTexts_{};
+  // The hashes prefetchAhead made of texts to come, by where their characters live, so that
+  // each text is read once to be interned.
+  struct HashedText {
+    const QChar* characters = nullptr;
+    qsizetype size = -1;
+    quint64 hash = 0;
+    bool ascii = false;
+  };
+  std::array<HashedText, 128> hashedTexts_{};
+  static std::size_t slotOf(const QChar* characters, int bits) {
+    return static_cast<std::size_t>(
+        (quint64{reinterpret_cast<quintptr>(characters)} * 0x9E3779B97F4A7C15u) >> (64 - bits));
+  }
   std::array<quint32, static_cast<std::size_t>(ClassName::Count)> classes_{};
   FlatIndex<quint32> integers_;
   FlatIndex<quint32> unsignedIntegers_;
@@ -167,4 +192,16 @@ class KeyedArchiver {
   // Containers' UIDs by address; one without a class record yet is being archived.
   FlatIndex<quint32> containers_;
   std::array<quint32, static_cast<std::size_t>(Key::Count)> keyTexts_{};
+  std::array<std::array<quint32, 3>, static_cast<std::size_t>(ClassName::Count)> classTexts_{};
+  quint32 archiverName_ = 0;
+
+  // The property list's objects shared by equal value, by their number in the file; 0 before
+  // (object 0 is the top dictionary). Made anew for each Numbering.
+  std::vector<quint32> textEntries_;
+  std::vector<quint32> uidEntries_;
+  FlatIndex<quint32> integerEntries_;
+  FlatIndex<quint32> unsignedEntries_;
+  FlatIndex<quint32> realEntries_;
+  // Dates are archived once per time, so their times need no look-up unless a real may equal one.
+  bool hasReals_ = false;
 };

@@ -130,6 +130,76 @@ TEST(KeyedArchiver, WritesWhatTheGeneralWriterMakesOfTheSameObjects) {
   EXPECT_TRUE(roundTrip(Value(records)) == Value(records));
 }
 
+// The archiver sizes its file before writing it: reference and offset widths come from the
+// count of objects and from the offset of the last one, which can sit just below a width's
+// limit while the offset table starts past it. Each sweep crosses such a limit one object or
+// one byte at a time, and every file must be what the general writer makes of it.
+TEST(KeyedArchiver, LaysOutFilesAtTheEdgesOfEachWidth) {
+  const auto trailerByte = [](const QByteArray& plist, int at) {
+    return static_cast<int>(static_cast<unsigned char>(plist[plist.size() - 32 + at]));
+  };
+  const struct {
+    const char* name;
+    int from, to;
+    Value (*make)(int);
+    int trailerAt;  // 6: the offset width, 7: the reference width
+    std::set<int> widths;
+  } sweeps[] = {
+      {"objects past 256",
+       110,
+       130,
+       [](int n) {
+         auto list = Array::create();
+         for (int i = 0; i < n; ++i) list->append(Value(QString::number(i)));
+         return Value(list);
+       },
+       7,
+       {1, 2}},
+      {"offsets past 256",
+       50,
+       90,
+       [](int n) { return Value(Array::create({Value(QString(n, u'x'))})); },
+       6,
+       {1, 2}},
+      {"offsets past 65536",
+       65320,
+       65380,
+       [](int n) { return Value(Array::create({Value(QString(n, u'x'))})); },
+       6,
+       {2, 4}},
+  };
+  for (const auto& sweep : sweeps) {
+    std::set<int> seen;
+    for (int n = sweep.from; n <= sweep.to; ++n) {
+      const Value value = sweep.make(n);
+      auto archive = KeyedArchiver::archivedDataWithRootObject(value);
+      ASSERT_TRUE(archive) << sweep.name << " " << n << ": " << archive.error().toStdString();
+      auto plist = BinaryPropertyListReader::read(archive.value());
+      ASSERT_TRUE(plist) << sweep.name << " " << n << ": " << plist.error().toStdString();
+      ASSERT_TRUE(BinaryPropertyListWriter::write(*plist.value()) == archive.value())
+          << sweep.name << " " << n;
+      seen.insert(trailerByte(archive.value(), sweep.trailerAt));
+    }
+    EXPECT_EQ(seen, sweep.widths) << sweep.name << ": the sweep missed the edge";
+  }
+}
+
+// Whether a text is ASCII is learnt while it is hashed, a word of four characters at a time:
+// one character from 0x7F to 0x100 in every place of texts from 1 to 17 long, around the
+// words and the tail, and in the eight-character steps the bytes are written in.
+TEST(KeyedArchiver, TellsASCIITextsFromOthersWhereverTheCharacterIs) {
+  auto list = Array::create();
+  for (const char16_t odd : {u'\x7f', u'\x80', u'\xe9', u'\xff', u'\u0100'})
+    for (int length = 1; length <= 17; ++length)
+      for (int at = 0; at < length; ++at) {
+        QString text(length, u'a');
+        text[at] = QChar(odd);
+        list->append(Value(text));
+      }
+  const Value value(list);
+  EXPECT_TRUE(roundTrip(value) == value);
+}
+
 // Many records sharing their keys (by the very same strings, by equal copies and by raw
 // data), repeated and unique strings, mutable strings equal to immutable ones and to the
 // archive's own names, data equal in separate buffers or differing only in the middle,
