@@ -297,7 +297,8 @@ Result<quint32> KeyedArchiver::encodeContainer(const Value& value, int depth) {
         lastKeyUids_[i] = encodeString(keyTextOf(keys.at(static_cast<qsizetype>(i))));
       lastKeys_ = &keys;
     }
-    std::copy(lastKeyUids_.begin(), lastKeyUids_.end(), elementUids_.begin() + first);
+    std::copy(lastKeyUids_.begin(), lastKeyUids_.end(),
+              elementUids_.begin() + static_cast<std::ptrdiff_t>(first));
     const QString error =
         shape
             ? encodeAll(
