@@ -349,9 +349,12 @@ Result<void> KeyedUnarchiver::decodeList(quint64 uid, const Object& list, const 
   return {};
 }
 
-void KeyedUnarchiver::letGoAfter(quint64 element) {
+void KeyedUnarchiver::letGoAfter(quint64 element, quint64 count) {
+  // Waited for a quarter of the way in: a plan late on a busy machine would leave the whole
+  // plaintext beside most of the records.
   if (planBeingMade_.valid() &&
-      planBeingMade_.wait_for(std::chrono::seconds(0)) != std::future_status::timeout)
+      (4 * (element + 1) >= count ||
+       planBeingMade_.wait_for(std::chrono::seconds(0)) != std::future_status::timeout))
     releasePlan_ = planBeingMade_.get();
   if (releasePlan_)
     releasePlan_->elementDone(element, [&](quint64 block) { releasable_->releaseBlock(block); });
@@ -406,7 +409,7 @@ Result<Value> KeyedUnarchiver::decodeObject(quint64 uid, const Object& object, i
     const bool releasing = depth == 0 && releasable_;
     auto decoded = decodeList(uid, objects.value(), "NS.objects", depth, [&](quint64 i, Value& v) {
       values.push_back(std::move(v));
-      if (releasing) letGoAfter(i);
+      if (releasing) letGoAfter(i, objects.value().count);
       return Result<void>();
     });
     if (!decoded) return Failure{decoded.error()};

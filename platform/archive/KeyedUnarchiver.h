@@ -94,8 +94,9 @@ class KeyedUnarchiver {
   // Records repeat one list of keys: a dictionary whose keys are those of a recent one shares
   // that list. None when a key is given twice.
   DictionaryKeysRef sharedKeys(const std::vector<QString>& names);
-  // Lets go of what no element after this one of the root list reads, once the plan is there.
-  void letGoAfter(quint64 element);
+  // Lets go of what no element after this one of the root list of count reads, once the plan
+  // is there.
+  void letGoAfter(quint64 element, quint64 count);
   // The UIDs a list holds, when every element is one; false leaves the list to decodeList.
   bool uidsOf(const Object& list, std::vector<quint64>& uids) const;
 
