@@ -42,11 +42,8 @@ Value Value::mutableString(QString string) {
   return v;
 }
 
-void Value::copyFrom(const Value& other) {
+void Value::copyShared(const Value& other) {
   switch (other.kind()) {
-    case kString:
-      new (bytes_) QString(*other.as<QString>());
-      return;
     case kData:
     case kMutableData:
       setShared(other.kind(), *other.as<DataRef>());
@@ -64,43 +61,12 @@ void Value::copyFrom(const Value& other) {
       setShared(kMutableString, *other.as<MutableStringRef>());
       return;
     default:
-      std::memcpy(bytes_, other.bytes_, kSize);
+      return;
   }
 }
 
-// The moved-from value keeps its kind, its string or reference emptied, as a moved-from
-// variant does.
-void Value::moveFrom(Value&& other) noexcept {
-  switch (other.kind()) {
-    case kString:
-      new (bytes_) QString(std::move(*other.as<QString>()));
-      return;
-    case kData:
-    case kMutableData:
-      setShared(other.kind(), std::move(*other.as<DataRef>()));
-      return;
-    case kRect:
-      setShared(kRect, std::move(*other.as<RectRef>()));
-      return;
-    case kArray:
-      setShared(kArray, std::move(*other.as<ArrayRef>()));
-      return;
-    case kDictionary:
-      setShared(kDictionary, std::move(*other.as<DictRef>()));
-      return;
-    case kMutableString:
-      setShared(kMutableString, std::move(*other.as<MutableStringRef>()));
-      return;
-    default:
-      std::memcpy(bytes_, other.bytes_, kSize);
-  }
-}
-
-void Value::destroy() noexcept {
+void Value::destroyShared() noexcept {
   switch (kind()) {
-    case kString:
-      as<QString>()->~QString();
-      return;
     case kData:
     case kMutableData:
       as<DataRef>()->~DataRef();

@@ -113,6 +113,14 @@ class Value {
   // peaked 12 MiB lower.
   enum Kind : std::uint8_t {
     kString,
+    // Held by a reference counted elsewhere.
+    kArray,
+    kDictionary,
+    kData,
+    kMutableData,
+    kRect,
+    kMutableString,
+    // Held in the bytes.
     kAbsent,
     kNull,
     kInteger,
@@ -120,13 +128,8 @@ class Value {
     kDouble,
     kBoolean,
     kDate,
-    kData,
-    kRect,
-    kArray,
-    kDictionary,
-    kMutableString,
-    kMutableData,
   };
+  static bool isShared(Kind kind) { return kind >= kArray && kind <= kMutableString; }
   static constexpr std::size_t kSize = 24;
   static constexpr std::size_t kKindAt = kSize - 1;
   // Data, rectangles and mutable strings are rare: held apart, they leave the rest small.
@@ -164,9 +167,33 @@ class Value {
     new (bytes_) Ref(std::move(ref));
     bytes_[kKindAt] = kind;
   }
-  void copyFrom(const Value& other);
-  void moveFrom(Value&& other) noexcept;
-  void destroy() noexcept;
+  // Inline for strings and scalars, most of what records hold: out of line, the copies,
+  // moves and ends of values took a tenth of a 10,000-record vault's open and unlock.
+  void copyFrom(const Value& other) {
+    if (other.kind() == kString)
+      new (bytes_) QString(*other.as<QString>());
+    else if (isShared(other.kind()))
+      copyShared(other);
+    else
+      std::memcpy(bytes_, other.bytes_, kSize);
+  }
+  // A QString and a shared_ptr hold no pointer to themselves: their bytes move as they are,
+  // and the moved-from value keeps its kind with nothing in it, as a moved-from variant does.
+  void moveFrom(Value&& other) noexcept {
+    std::memcpy(bytes_, other.bytes_, kSize);
+    if (other.kind() == kString)
+      std::memset(other.bytes_, 0, kSize);
+    else if (isShared(other.kind()))
+      std::memset(other.bytes_, 0, 2 * sizeof(void*));
+  }
+  void destroy() noexcept {
+    if (kind() == kString)
+      as<QString>()->~QString();
+    else if (isShared(kind()))
+      destroyShared();
+  }
+  void copyShared(const Value& other);
+  void destroyShared() noexcept;
 
   alignas(8) unsigned char bytes_[kSize];
 };

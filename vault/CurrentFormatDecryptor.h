@@ -13,9 +13,10 @@ class ZVCommonCrypto;
 // rest of the pieces is the caller's to release once all worked.
 class CurrentFormatDecryptor {
  public:
-  // From this size on, a records piece that its file also holds has its plaintext let go of
-  // as it is read (see decrypt).
-  static constexpr qsizetype kLetGoOfPlaintextFrom = qsizetype{4} * 1024 * 1024;
+  // From this size on (some 30,000 records), a records piece that its file also holds has its
+  // plaintext let go of as it is read (see decrypt). Below it the memory saved is small, and
+  // the planning cost a 10,000-record vault's open and unlock a third more (33 against 25 ms).
+  static constexpr qsizetype kLetGoOfPlaintextFrom = qsizetype{16} * 1024 * 1024;
 
   // A wrong password; a damaged document when the check string verified but a piece would
   // not decrypt or read, or when the salt, IV, check string or digest could check no password.

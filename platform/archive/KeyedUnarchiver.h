@@ -142,9 +142,9 @@ class KeyedUnarchiver {
   static constexpr quint64 kElementsPerByte = 8;
   quint64 elementBudget_;
   // What decoding the root list lets go of, after each element. The plan is made on a thread
-  // of its own while decoding begins: made first, it took 43 ms of a 100,000-record vault's
-  // 250 ms open and unlock. Blocks go once it is there, those of the elements decoded before
-  // then at once.
+  // of its own while decoding begins: made first, it added 43 ms to a 100,000-record vault's
+  // open and unlock of some 260. Blocks go once it is there, those of the elements decoded
+  // before then at once.
   ReleasableBytes* releasable_ = nullptr;
   std::future<std::optional<ListReleasePlan>> planBeingMade_;
   std::optional<ListReleasePlan> releasePlan_;

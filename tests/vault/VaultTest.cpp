@@ -281,7 +281,7 @@ TEST(VaultTest, ALargeRecordsPieceThatDoesNotReadIsLostAndNothingIsWritten) {
   const int count = 3000;
   for (int i = 0; i < count; ++i) {
     const DictRef record = addRecord(made, QStringLiteral("Record %1").arg(i));
-    record->setValue(RecordKeys::note(), QStringLiteral("%1 ").arg(i).repeated(300));
+    record->setValue(RecordKeys::note(), QStringLiteral("%1 ").arg(i).repeated(1200));
   }
   const QByteArray good = made.fileData(kPassword, {}).value();
   const QByteArray plain = decryptedPieces(good, kPassword)[0];
@@ -333,7 +333,7 @@ TEST(VaultTest, ALargeRecordsPieceThatDoesNotReadIsLostAndNothingIsWritten) {
   ASSERT_TRUE(vault.unlock(kPassword));
   ASSERT_EQ(vault.records()->count(), count);
   EXPECT_EQ(recordNamed(vault, QStringLiteral("Record 2999"))->value(RecordKeys::note()),
-            Value(QStringLiteral("2999 ").repeated(300)));
+            Value(QStringLiteral("2999 ").repeated(1200)));
 }
 
 TEST(VaultTest, UnreadableAndNewerFilesChangeNothing) {
