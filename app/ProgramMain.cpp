@@ -4,6 +4,9 @@
 #include <QCommandLineParser>
 #include <QSessionManager>
 #include <cstdio>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "Common/AppIdentity.h"
 #include "Common/ZVAppSupportUtility.h"
@@ -20,6 +23,13 @@
 int programMain(int argc, char** argv, const std::function<void(ApplicationLaunch&)>& launched) {
   // Before anything reads a password into memory.
   if (!disableCoreDumps()) std::fprintf(stderr, "quorlith: could not turn off core dumps\n");
+#ifdef __GLIBC__
+  // Blocks from 512 KiB on come from the system and go back to it when freed. Left to itself,
+  // glibc raises that bound to the largest block freed so far (up to 32 MiB), and the
+  // megabytes an unlock's sort and relinking free then stay with the program: opening and
+  // unlocking a 100,000-record vault peaked 3.8 MiB higher, and 15 MiB higher the second time.
+  mallopt(M_MMAP_THRESHOLD, 512 * 1024);
+#endif
   // The file dialogs are the program's own windows, not the desktop's: being in one is not
   // leaving the application, so the automatic lock keeps its delay for when the user leaves.
   QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "platform/Parallel.h"
 
@@ -28,7 +29,7 @@ void wipe(std::vector<std::uint8_t>& bytes) { OPENSSL_cleanse(bytes.data(), byte
 struct Chunk {
   ~Chunk() { wipe(bytes); }
   std::vector<std::uint8_t> bytes;
-  std::vector<std::pair<std::uint64_t, std::uint32_t>> spans;  // offset in bytes, length
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;  // offset in bytes, length
 };
 
 // Room for `more` bytes; a buffer that moves is wiped where it was.
@@ -55,7 +56,7 @@ void makeKeys(const UCollator* collator, const std::vector<const QString*>& stri
     const auto length = int32_t(std::min<qsizetype>(s->size(), INT32_MAX));
     const int32_t needed = ucol_getSortKey(collator, utf16(*s), length, buffer, sizeof buffer);
     const std::size_t size = std::size_t(std::max(needed, 0));
-    const std::uint64_t offset = out.bytes.size();
+    const auto offset = static_cast<std::uint32_t>(out.bytes.size());
     makeRoom(out.bytes, size);
     if (size <= sizeof buffer) {
       out.bytes.insert(out.bytes.end(), buffer, buffer + size);
@@ -111,9 +112,15 @@ Collation::Keys Collation::keys(const std::vector<const QString*>& strings) cons
 
   std::size_t total = 0;
   for (const Chunk& c : chunks) total += c.bytes.size();
+  // Offsets are 32 bits: keys past 4 GiB (which no memory holds beside their strings) are
+  // left unmade, and the strings keep their order.
+  if (total > std::numeric_limits<std::uint32_t>::max()) {
+    for (std::size_t i = 0; i < n; ++i) keys.spans_.push_back({0, 0, Keys::kMissing});
+    return keys;
+  }
   keys.bytes_.reserve(total);
   for (const Chunk& c : chunks) {
-    const std::uint64_t base = keys.bytes_.size();
+    const auto base = static_cast<std::uint32_t>(keys.bytes_.size());
     keys.bytes_.insert(keys.bytes_.end(), c.bytes.begin(), c.bytes.end());
     for (const auto& [offset, length] : c.spans) keys.spans_.push_back({0, base + offset, length});
   }

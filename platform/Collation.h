@@ -36,10 +36,11 @@ class Collation {
    private:
     friend class Collation;
     static constexpr std::uint32_t kMissing = 0xffffffffu;
+    // 16 bytes: with spans of 24, an unlock that sorts 100,000 records peaked 1 MiB higher.
     struct Span {
       // The key's first 8 bytes after those all keys share, big-endian, zero-padded.
       std::uint64_t prefix;
-      std::uint64_t offset;
+      std::uint32_t offset;
       std::uint32_t length;
     };
     std::vector<Span> spans_;

@@ -111,6 +111,10 @@ class Document : public QObject, public ChangeCounting {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Waits until the digest of the file read is made: making it holds the file's bytes.
+  void awaitFileDigest() const {
+    if (knownFile_) knownFile_->awaitDigest();
+  }
 
  private:
   void scheduleAutosave();

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <cerrno>
+#include <chrono>
 #include <memory>
 #include <system_error>
 
@@ -91,6 +92,12 @@ FileIdentity FileIdentity::withContents(const QByteArrayList& contents) const {
   }
   identity.digest_ = std::async(std::launch::deferred, std::move(hash)).share();
   return identity;
+}
+
+void FileIdentity::awaitDigest() const {
+  // A deferred digest holds small contents only: it waits for a comparison.
+  if (digest_.valid() && digest_.wait_for(std::chrono::seconds(0)) != std::future_status::deferred)
+    digest_.wait();
 }
 
 QByteArray FileIdentity::digest() const { return digest_.valid() ? digest_.get() : QByteArray(); }

@@ -30,6 +30,8 @@ class FileIdentity {
   FileIdentity withContents(const QByteArrayList& contents) const;
   // The file at path now, its bytes read for the digest; none when it cannot be read.
   static std::optional<FileIdentity> readFile(const QString& path);
+  // Waits for a digest being made on its thread, which holds the contents until it is done.
+  void awaitDigest() const;
 
   // The file at path now against this one. Its bytes are read only when the cheap fields
   // cannot decide: the same size, but another device, inode or modification time.

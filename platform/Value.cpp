@@ -1,42 +1,143 @@
 #include "platform/Value.h"
 
+#include <bit>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 #include "platform/Array.h"
 #include "platform/Dictionary.h"
 
+// A string's bytes are its QString's: its length last, little-endian, its top byte 0.
+static_assert(sizeof(QString) == 24 && sizeof(QString::DataPointer) == 24);
+static_assert(offsetof(QString::DataPointer, size) == 16);
+static_assert(std::endian::native == std::endian::little);
+static_assert(sizeof(Date) <= 16 && sizeof(std::shared_ptr<Array>) <= 16);
+static_assert(sizeof(Value) == 24);
+
 Value::Value(ArrayRef array) {
-  if (array) storage_ = std::move(array);
+  if (array)
+    setShared(kArray, std::move(array));
+  else
+    setScalar(kAbsent, 0);
 }
 
 Value::Value(DictRef dictionary) {
-  if (dictionary) storage_ = std::move(dictionary);
+  if (dictionary)
+    setShared(kDictionary, std::move(dictionary));
+  else
+    setScalar(kAbsent, 0);
 }
 
 Value Value::data(QByteArray bytes, bool isMutable) {
-  if (isMutable)
-    return Value(Storage(std::in_place_index<kMutableData>, MutableData{std::move(bytes)}));
-  return Value(Storage(std::in_place_index<kData>, std::move(bytes)));
+  Value v;
+  v.setShared(isMutable ? kMutableData : kData,
+              std::make_shared<const QByteArray>(std::move(bytes)));
+  return v;
 }
 
 Value Value::mutableString(QString string) {
-  return Value(Storage(std::in_place_index<kMutableString>, MutableString{std::move(string)}));
+  Value v;
+  v.setShared(kMutableString, std::make_shared<const QString>(std::move(string)));
+  return v;
 }
 
-Value::Type Value::type() const {
-  switch (storage_.index()) {
-    case kMutableString:
-      return Type::String;
+void Value::copyShared(const Value& other) {
+  switch (other.kind()) {
+    case kData:
     case kMutableData:
-      return Type::Data;
+      setShared(other.kind(), *other.as<DataRef>());
+      return;
+    case kRect:
+      setShared(kRect, *other.as<RectRef>());
+      return;
+    case kArray:
+      setShared(kArray, *other.as<ArrayRef>());
+      return;
+    case kDictionary:
+      setShared(kDictionary, *other.as<DictRef>());
+      return;
+    case kMutableString:
+      setShared(kMutableString, *other.as<MutableStringRef>());
+      return;
     default:
-      return static_cast<Type>(storage_.index());
+      return;
   }
 }
 
+void Value::destroyShared() noexcept {
+  switch (kind()) {
+    case kData:
+    case kMutableData:
+      as<DataRef>()->~DataRef();
+      return;
+    case kRect:
+      as<RectRef>()->~RectRef();
+      return;
+    case kArray:
+      as<ArrayRef>()->~ArrayRef();
+      return;
+    case kDictionary:
+      as<DictRef>()->~DictRef();
+      return;
+    case kMutableString:
+      as<MutableStringRef>()->~MutableStringRef();
+      return;
+    default:
+      return;
+  }
+}
+
+Value& Value::operator=(const Value& other) {
+  if (this == &other) return *this;
+  Value copy(other);  // before letting go: other may be held by what this value holds
+  destroy();
+  moveFrom(std::move(copy));
+  return *this;
+}
+
+Value& Value::operator=(Value&& other) noexcept {
+  if (this == &other) return *this;
+  Value taken(std::move(other));  // as above
+  destroy();
+  moveFrom(std::move(taken));
+  return *this;
+}
+
+Value::Type Value::type() const {
+  switch (kind()) {
+    case kString:
+    case kMutableString:
+      return Type::String;
+    case kAbsent:
+      return Type::Absent;
+    case kNull:
+      return Type::Null;
+    case kInteger:
+      return Type::Integer;
+    case kUnsigned:
+      return Type::Unsigned;
+    case kDouble:
+      return Type::Double;
+    case kBoolean:
+      return Type::Boolean;
+    case kDate:
+      return Type::Date;
+    case kData:
+    case kMutableData:
+      return Type::Data;
+    case kRect:
+      return Type::Rect;
+    case kArray:
+      return Type::Array;
+    case kDictionary:
+      return Type::Dictionary;
+  }
+  return Type::Absent;
+}
+
 bool Value::isNumber() const {
-  switch (storage_.index()) {
+  switch (kind()) {
     case kInteger:
     case kUnsigned:
     case kDouble:
@@ -66,95 +167,78 @@ Int doubleToInt(double d) {
 }  // namespace
 
 qint64 Value::toInteger(qint64 fallback) const {
-  switch (storage_.index()) {
+  switch (kind()) {
     case kInteger:
-      return std::get<kInteger>(storage_);
+      return scalar<qint64>();
     case kUnsigned:
-      return static_cast<qint64>(std::get<kUnsigned>(storage_));
+      return static_cast<qint64>(scalar<quint64>());
     case kDouble:
-      return doubleToInt<qint64>(std::get<kDouble>(storage_));
+      return doubleToInt<qint64>(scalar<double>());
     case kBoolean:
-      return std::get<kBoolean>(storage_) ? 1 : 0;
+      return scalar<bool>() ? 1 : 0;
     default:
       return fallback;
   }
 }
 
 quint64 Value::toUnsigned(quint64 fallback) const {
-  switch (storage_.index()) {
+  switch (kind()) {
     case kInteger:
-      return static_cast<quint64>(std::get<kInteger>(storage_));
+      return static_cast<quint64>(scalar<qint64>());
     case kUnsigned:
-      return std::get<kUnsigned>(storage_);
+      return scalar<quint64>();
     case kDouble: {
-      const double d = std::get<kDouble>(storage_);
+      const double d = scalar<double>();
       return d < 0 ? static_cast<quint64>(doubleToInt<qint64>(d)) : doubleToInt<quint64>(d);
     }
     case kBoolean:
-      return std::get<kBoolean>(storage_) ? 1 : 0;
+      return scalar<bool>() ? 1 : 0;
     default:
       return fallback;
   }
 }
 
 double Value::toDouble(double fallback) const {
-  switch (storage_.index()) {
+  switch (kind()) {
     case kInteger:
-      return static_cast<double>(std::get<kInteger>(storage_));
+      return static_cast<double>(scalar<qint64>());
     case kUnsigned:
-      return static_cast<double>(std::get<kUnsigned>(storage_));
+      return static_cast<double>(scalar<quint64>());
     case kDouble:
-      return std::get<kDouble>(storage_);
+      return scalar<double>();
     case kBoolean:
-      return std::get<kBoolean>(storage_) ? 1.0 : 0.0;
+      return scalar<bool>() ? 1.0 : 0.0;
     default:
       return fallback;
   }
 }
 
 bool Value::toBool(bool fallback) const {
-  switch (storage_.index()) {
+  switch (kind()) {
     case kBoolean:
-      return std::get<kBoolean>(storage_);
+      return scalar<bool>();
     case kInteger:
     case kUnsigned:
       return toInteger() != 0;
     case kDouble:
-      return std::get<kDouble>(storage_) != 0.0;
+      return scalar<double>() != 0.0;
     default:
       return fallback;
   }
 }
 
-Date Value::toDate(Date fallback) const {
-  if (const auto* d = std::get_if<kDate>(&storage_)) return *d;
-  return fallback;
-}
+Date Value::toDate(Date fallback) const { return kind() == kDate ? scalar<Date>() : fallback; }
 
-QByteArray Value::toData() const {
-  if (const auto* d = std::get_if<kData>(&storage_)) return *d;
-  if (const auto* d = std::get_if<kMutableData>(&storage_)) return d->bytes;
-  return {};
-}
+QByteArray Value::toData() const { return isData() ? **as<DataRef>() : QByteArray(); }
 
-Rect Value::toRect() const {
-  if (const auto* r = std::get_if<kRect>(&storage_)) return **r;
-  return {};
-}
+Rect Value::toRect() const { return kind() == kRect ? **as<RectRef>() : Rect{}; }
 
-ArrayRef Value::toArray() const {
-  if (const auto* a = std::get_if<kArray>(&storage_)) return *a;
-  return {};
-}
+ArrayRef Value::toArray() const { return kind() == kArray ? *as<ArrayRef>() : ArrayRef(); }
 
-DictRef Value::toDictionary() const {
-  if (const auto* d = std::get_if<kDictionary>(&storage_)) return *d;
-  return {};
-}
+DictRef Value::toDictionary() const { return kind() == kDictionary ? *as<DictRef>() : DictRef(); }
 
 Dictionary* Value::dictionaryPointer() const {
-  if (const auto* d = std::get_if<kDictionary>(&storage_)) return d->get();
-  return nullptr;
+  return kind() == kDictionary ? as<DictRef>()->get() : nullptr;
 }
 
 namespace {
@@ -207,9 +291,25 @@ bool Value::isSameObject(const Value& other) const {
       return toData() == other.toData();
     case Type::Rect:
       return toRect() == other.toRect();
-    default:
-      return storage_ == other.storage_;
+    case Type::Absent:
+    case Type::Null:
+      return true;
+    case Type::Integer:
+      return scalar<qint64>() == other.scalar<qint64>();
+    case Type::Unsigned:
+      return scalar<quint64>() == other.scalar<quint64>();
+    case Type::Double:
+      return scalar<double>() == other.scalar<double>();
+    case Type::Boolean:
+      return scalar<bool>() == other.scalar<bool>();
+    case Type::Date:
+      return scalar<Date>() == other.scalar<Date>();
+    case Type::Array:
+      return *as<ArrayRef>() == *other.as<ArrayRef>();
+    case Type::Dictionary:
+      return *as<DictRef>() == *other.as<DictRef>();
   }
+  return false;
 }
 
 QString Value::debugDescription() const {

@@ -5,6 +5,8 @@
 
 #include "platform/Dictionary.h"
 #include "platform/archive/KeyedUnarchiver.h"
+#include "platform/crypto/Cryptor.h"
+#include "platform/crypto/PlaintextPages.h"
 #include "platform/crypto/SecureMemory.h"
 #include "vault/CategoryMembers.h"
 #include "vault/VaultKeys.h"
@@ -28,12 +30,15 @@ VaultError damaged(const char* piece, const QString& why, std::int32_t status = 
           status};
 }
 
-VaultResult<Value> readPlain(const QByteArray& plain, Kind kind, const char* name) {
-  Result<Value> root = KeyedUnarchiver::unarchiveObjectWithData(plain);
+VaultResult<Value> fitting(Result<Value> root, Kind kind, const char* name) {
   if (!root) return damaged(name, root.error());
   const bool fits = kind == Kind::Date ? root.value().isDate() : isListOfDictionaries(root.value());
   if (!fits) return damaged(name, QStringLiteral("it holds another kind of object."));
   return root.take();
+}
+
+VaultResult<Value> readPlain(const QByteArray& plain, Kind kind, const char* name) {
+  return fitting(KeyedUnarchiver::unarchiveObjectWithData(plain), kind, name);
 }
 
 // Decrypts one piece into plain; on failure, the document is damaged (the password is known
@@ -75,6 +80,21 @@ VaultResult<Value> readPieceReleasing(ZVCommonCrypto& engine, QByteArray& held, 
     held = engine.encrypt(plain.bytes, &status).value_or(QByteArray());
   }
   return root;
+}
+
+// As readPieceReleasing, and the plaintext is let go of too, a block at a time, as the
+// records are read out of it: a 100,000-record vault's 50 MiB of plaintext no longer stands
+// beside its records at the height of an unlock. Nothing is left to put the ciphertext back
+// from: a piece that does not read is lost.
+VaultResult<Value> readPieceLettingGo(ZVCommonCrypto& engine, QByteArray& held, Kind kind,
+                                      const char* name) {
+  PlaintextPages plain(static_cast<std::size_t>(held.size()) + Cryptor::kBlockSize);
+  if (!plain.isValid()) return readPieceReleasing(engine, held, kind, name);
+  std::int32_t status = 0;
+  if (!engine.decryptInto(held, plain, &status)) return undecryptable(name, status);
+  held = QByteArray();
+  const QByteArray bytes = plain.bytes();
+  return fitting(KeyedUnarchiver::unarchiveReleasing(bytes, plain), kind, name);
 }
 
 // An archive may name one dictionary twice in a list (one UID twice): each row becomes a
@@ -121,7 +141,8 @@ std::optional<VaultError> unusableKeys(const HeldPieces& pieces) {
 
 VaultResult<VaultContents> CurrentFormatDecryptor::decrypt(ZVCommonCrypto& engine,
                                                            HeldPieces& pieces,
-                                                           bool clearPinAndSecurity) {
+                                                           bool clearPinAndSecurity,
+                                                           bool recordsInFile) {
   if (std::optional<VaultError> damage = unusableKeys(pieces)) return *damage;
   std::int32_t status = 0;
   std::optional<QByteArray> check = engine.decrypt(pieces.rc, &status);
@@ -145,8 +166,10 @@ VaultResult<VaultContents> CurrentFormatDecryptor::decrypt(ZVCommonCrypto& engin
     if (!creation) return creation.failure();
     creationDate = creation.value().toDate();
   }
+  const bool letGo = recordsInFile && pieces.records.size() >= kLetGoOfPlaintextFrom;
   VaultResult<Value> records =
-      readPieceReleasing(engine, pieces.records, Kind::DictionaryList, "records");
+      letGo ? readPieceLettingGo(engine, pieces.records, Kind::DictionaryList, "records")
+            : readPieceReleasing(engine, pieces.records, Kind::DictionaryList, "records");
   if (!records) return records.failure();
   VaultContents out;
   out.creationDate = creationDate;

@@ -203,7 +203,14 @@ DocumentResult<void> MyDocument::revertToContentsOfURL(const QString& path, cons
   return {};
 }
 
-VaultResult<void> MyDocument::unlock() { return vault_.unlock(plainPassword()); }
+VaultResult<void> MyDocument::unlock() {
+  // The file's bytes, held while they are hashed, would otherwise stand beside the plaintext
+  // of a large vault unlocked at once after its opening: 50 MB beside 50 MB at 100,000 records
+  // (without the wait, one opening and unlocking of such a vault in six peaked 5 MiB higher,
+  // and one second opening in three 18 MiB higher).
+  awaitFileDigest();
+  return vault_.unlock(plainPassword());
+}
 
 void MyDocument::showUnlockFailure(const VaultError& failure) {
   const VaultError::Reason reason = failure.reason;

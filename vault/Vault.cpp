@@ -58,6 +58,8 @@ VaultResult<void> Vault::read(const QByteArray& bytes) {
   VaultResult<VaultFile> file = VaultFileReader::read(bytes);
   if (!file) return file.failure();
   file_ = file.take();
+  piecesFromFile_ = true;
+  recordsLost_.reset();
   frameStored_ = file_.desktop.has_value();
   viewState_ = file_.desktop.value_or(newDocumentViewState());
   // Reading over unlocked contents (a revert) lets them go as a lock does.
@@ -74,12 +76,17 @@ VaultResult<void> Vault::unlock(const QString& password) {
 VaultResult<void> Vault::unlockCurrent(const QString& password, bool clearPinAndSecurity) {
   // A version that takes this path without being of the current group holds no check string.
   if (file_.group != VaultFormat::Group::Current) return VaultError::wrongPassword(0);
+  if (recordsLost_) return *recordsLost_;
   // The key is derived once, at the first decryption, and serves every piece.
   auto engine = std::make_unique<ZVCommonCrypto>();
   engine->setPasswordToDecrypt(password, file_.pieces.iv, file_.pieces.salt);
+  const bool heldRecords = !file_.pieces.records.isEmpty();
   VaultResult<VaultContents> contents =
-      CurrentFormatDecryptor::decrypt(*engine, file_.pieces, clearPinAndSecurity);
-  if (!contents) return contents.failure();
+      CurrentFormatDecryptor::decrypt(*engine, file_.pieces, clearPinAndSecurity, piecesFromFile_);
+  if (!contents) {
+    if (heldRecords && file_.pieces.records.isEmpty()) recordsLost_ = contents.failure();
+    return contents.failure();
+  }
   install(contents.take());
   engine_ = std::move(engine);
   // What the pieces held is now in the lists; the next encryption makes new ones.
@@ -137,6 +144,7 @@ VaultResult<void> Vault::encrypt(const QString& password) {
   VaultResult<HeldPieces> pieces = CurrentFormatEncryptor::encrypt(engineFor(password), contents());
   if (!pieces) return pieces.failure();
   file_.pieces = pieces.take();
+  piecesFromFile_ = false;
   file_.version = VaultFormat::kCurrentVersion;
   file_.group = VaultFormat::Group::Current;
   file_.legacy = {};
@@ -194,6 +202,11 @@ VaultResult<QByteArrayList> Vault::filePieces(const QString& password,
       return VaultError{
           VaultError::Reason::OlderFormat,
           QStringLiteral("A vault of an older format is written once it is unlocked."), 0};
+    if (recordsLost_)
+      return VaultError{
+          VaultError::Reason::DamagedDocument,
+          QStringLiteral("%1 Nothing is written without them.").arg(recordsLost_->message),
+          recordsLost_->status};
     return VaultFileWriter::write(file_);
   }
   VaultResult<void> sealed = encrypt(password);

@@ -31,7 +31,10 @@ class Vault {
   // version its pieces contradict) leaves the vault exactly as it was.
   VaultResult<void> read(const QByteArray& bytes);
   // Replaces the contents with what the held pieces hold. A failure keeps every held piece
-  // and the contents as they were, so the next attempt starts afresh.
+  // and the contents as they were, so the next attempt starts afresh; except that a large
+  // records piece read from the file, which the unlock lets go of as it reads it, is lost
+  // when it decrypts but does not read: the vault then answers that failure to every unlock
+  // and writes nothing until it reads a file again.
   VaultResult<void> unlock(const QString& password);
   // Encrypts the contents into new held pieces: a new salt, IV and check string each time.
   // The vault stays unlocked; a failure keeps the held pieces as they were.
@@ -100,5 +103,9 @@ class Vault {
   DesktopViewState viewState_;
   std::unique_ptr<ZVCommonCrypto> engine_;  // the key of the unlocked contents
   bool frameStored_ = false;                // the file read had a desktop state
+  // The held pieces are those of the file read, not of an encryption since.
+  bool piecesFromFile_ = false;
+  // Why the records piece was lost, when it was.
+  std::optional<VaultError> recordsLost_;
   bool locked_ = false;
 };

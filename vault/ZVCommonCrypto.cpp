@@ -197,6 +197,27 @@ bool ZVCommonCrypto::encryptInPlace(QByteArray& data, std::int32_t* error) {
   return true;
 }
 
+bool ZVCommonCrypto::decryptInto(const QByteArray& data, PlaintextPages& plain,
+                                 std::int32_t* error) {
+  std::unique_ptr<Cryptor> cryptor = cryptorFor(kDecrypt, kPKCS7Padding, error);
+  if (!cryptor) return false;
+  const auto length = static_cast<std::size_t>(data.size());
+  if (!plain.isValid() || plain.room() < cryptor->outputLength(length, true)) {
+    report(error, Cryptor::kBufferTooSmall);
+    return false;
+  }
+  std::size_t updated = 0;
+  std::size_t finished = 0;
+  Cryptor::Status status =
+      cryptor->update(data.constData(), length, plain.data(), plain.room(), &updated);
+  if (status == Cryptor::kSuccess)
+    status = cryptor->final(plain.data() + updated, plain.room() - updated, &finished);
+  report(error, status);
+  cryptor->release();
+  plain.setSize(status == Cryptor::kSuccess ? updated + finished : 0);
+  return status == Cryptor::kSuccess;
+}
+
 std::optional<QByteArray> ZVCommonCrypto::randomDataOfLength(std::uint64_t length) {
   if (length > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) return std::nullopt;
   QByteArray bytes(static_cast<qsizetype>(length), '\0');

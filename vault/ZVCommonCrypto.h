@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 
+#include "platform/crypto/PlaintextPages.h"
+
 class Cryptor;
 
 // The AES engine of the current document format: AES-256-CBC with PKCS#7 padding, keyed by
@@ -60,6 +62,9 @@ class ZVCommonCrypto {
   // second buffer would cost as much fresh memory again. On failure data holds part plaintext,
   // part ciphertext, and is still the caller's to wipe.
   bool encryptInPlace(QByteArray& data, std::int32_t* error);
+  // Decrypts into pages that their reader can let go of as it goes (PKCS#7 padding, as
+  // decrypt). False on failure, error receiving the status; the pages are the caller's to drop.
+  bool decryptInto(const QByteArray& data, PlaintextPages& plain, std::int32_t* error);
   // The key always comes from the password and salt. Encrypting takes ECB (2) when asked and
   // otherwise writes PKCS#7 padding (1) back into the options; decrypting takes them as given.
   std::optional<QByteArray> doCipher(const QByteArray& data, std::uint32_t context,

@@ -199,6 +199,36 @@ Result<BinaryPropertyListView::Object> BinaryPropertyListView::object(quint64 in
   }
 }
 
+quint64 BinaryPropertyListView::end(const Object& o) const {
+  const auto ref = static_cast<quint64>(refSize_);
+  switch (o.type) {
+    case Type::Data:
+    case Type::AsciiString:
+      return o.payload + o.count;
+    case Type::Utf16String:
+      return o.payload + 2 * o.count;
+    case Type::Array:
+    case Type::Set:
+      return o.payload + o.count * ref;
+    case Type::Dictionary:
+      return o.payload + 2 * o.count * ref;
+    case Type::Null:
+    case Type::Boolean:
+      return o.offset + 1;
+    case Type::Integer:
+    case Type::Real:
+    case Type::Date:
+    case Type::Uid:
+      break;
+  }
+  // Scalars: the marker gives the width (a UID's is one more than its low bits).
+  const int info = static_cast<unsigned char>(bytes_[o.offset]) & 0x0F;
+  const quint64 width = o.type == Type::Uid    ? static_cast<quint64>(info) + 1
+                        : o.type == Type::Date ? 8
+                                               : 1u << info;
+  return o.offset + 1 + width;
+}
+
 Failure BinaryPropertyListView::missingReference(const Object& container, quint64 i) const {
   const quint64 references =
       container.type == Type::Dictionary ? 2 * container.count : container.count;

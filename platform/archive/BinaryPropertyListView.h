@@ -91,8 +91,13 @@ class BinaryPropertyListView {
   quint64 objectCount() const { return objectCount_; }
   quint64 topObject() const { return topObject_; }
   quint64 size() const { return size_; }
+  quint64 offsetTableOffset() const { return offsetTableOffset_; }
+  int offsetSize() const { return offsetSize_; }
+  int refSize() const { return refSize_; }
 
   Result<Object> object(quint64 index) const;
+  // The first byte past an object of object(): its marker, count and content or references.
+  quint64 end(const Object& object) const;
   // A container's reference at position i, below its count of them (a dictionary's keys
   // come first, then its values).
   Q_ALWAYS_INLINE Result<quint64> reference(const Object& container, quint64 i) const {
@@ -119,6 +124,26 @@ class BinaryPropertyListView {
     const quint64 value = readUnsigned(offset + 1, width);
     if (value > 0xFFFFFFFFu) return std::nullopt;
     return value;
+  }
+  // A UID object's value and the bytes it takes, or nothing as uid() gives nothing.
+  struct UidObject {
+    quint64 value;
+    quint64 offset;
+    quint64 end;
+  };
+  Q_ALWAYS_INLINE std::optional<UidObject> uidObject(quint64 index) const {
+    if (index >= objectCount_) return std::nullopt;
+    const quint64 offset =
+        readUnsigned(offsetTableOffset_ + index * static_cast<quint64>(offsetSize_), offsetSize_);
+    if (offset < kHeaderSize || offset >= offsetTableOffset_) return std::nullopt;
+    const int marker = static_cast<unsigned char>(bytes_[offset]);
+    const int width = (marker & 0x0F) + 1;
+    if (marker >> 4 != 0x8 || (width != 1 && width != 2 && width != 4 && width != 8))
+      return std::nullopt;
+    if (offsetTableOffset_ - offset - 1 < static_cast<quint64>(width)) return std::nullopt;
+    const quint64 value = readUnsigned(offset + 1, width);
+    if (value > 0xFFFFFFFFu) return std::nullopt;
+    return UidObject{value, offset, offset + 1 + static_cast<quint64>(width)};
   }
   // The UID at a container's position i, or nothing when reference() or uid() would fail.
   Q_ALWAYS_INLINE std::optional<quint64> uidAt(const Object& container, quint64 i) const {

@@ -3,7 +3,9 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
+#include <system_error>
 
 #include "platform/Array.h"
 #include "platform/Dictionary.h"
@@ -83,11 +85,16 @@ KeyedUnarchiver::KeyedUnarchiver(const BinaryPropertyListView& plist, const Obje
       elementBudget_(kElementsPerByte * plist.size()) {}
 
 Result<Value> KeyedUnarchiver::unarchiveObjectWithData(const QByteArray& data) {
-  return unarchive(data, false);
+  return unarchive(data, false, nullptr);
 }
 
 Result<Value> KeyedUnarchiver::unarchiveSharingData(const QByteArray& data) {
-  return unarchive(data, true);
+  return unarchive(data, true, nullptr);
+}
+
+Result<Value> KeyedUnarchiver::unarchiveReleasing(const QByteArray& data, ReleasableBytes& bytes,
+                                                  Planned planned) {
+  return unarchive(data, false, &bytes, planned);
 }
 
 QByteArray KeyedUnarchiver::bytesOf(const Object& data) const {
@@ -95,7 +102,8 @@ QByteArray KeyedUnarchiver::bytesOf(const Object& data) const {
                                                         : plist_.data(data);
 }
 
-Result<Value> KeyedUnarchiver::unarchive(const QByteArray& data, bool sharesData) {
+Result<Value> KeyedUnarchiver::unarchive(const QByteArray& data, bool sharesData,
+                                         ReleasableBytes* releasable, Planned planned) {
   auto opened = BinaryPropertyListView::open(data);
   if (!opened) return Failure{opened.error()};
   const BinaryPropertyListView& plist = opened.value();
@@ -147,6 +155,20 @@ Result<Value> KeyedUnarchiver::unarchive(const QByteArray& data, bool sharesData
   const quint64 rootUid = root.value()->bits;
   if (rootUid == 0) return Value();
   KeyedUnarchiver unarchiver(plist, *objects.value(), sharesData);
+  if (releasable) {
+    auto make = [&plist, objects = *objects.value(), rootUid, blockSize = releasable->blockSize()] {
+      return ListReleasePlan::make(plist, objects, rootUid, blockSize);
+    };
+    try {
+      if (planned == Planned::Aside)
+        unarchiver.planBeingMade_ = std::async(std::launch::async, make);
+    } catch (const std::system_error&) {
+      // No thread to be had: made first.
+    }
+    if (!unarchiver.planBeingMade_.valid())
+      unarchiver.planBeingMade_ = std::async(std::launch::deferred, make);
+    unarchiver.releasable_ = releasable;
+  }
   return unarchiver.decode(rootUid, 0);
 }
 
@@ -327,6 +349,17 @@ Result<void> KeyedUnarchiver::decodeList(quint64 uid, const Object& list, const 
   return {};
 }
 
+void KeyedUnarchiver::letGoAfter(quint64 element, quint64 count) {
+  // Waited for a quarter of the way in: a plan late on a busy machine would leave the whole
+  // plaintext beside most of the records.
+  if (planBeingMade_.valid() &&
+      (4 * (element + 1) >= count ||
+       planBeingMade_.wait_for(std::chrono::seconds(0)) != std::future_status::timeout))
+    releasePlan_ = planBeingMade_.get();
+  if (releasePlan_)
+    releasePlan_->elementDone(element, [&](quint64 block) { releasable_->releaseBlock(block); });
+}
+
 Result<Value> KeyedUnarchiver::decodeObject(quint64 uid, const Object& object, int depth) {
   switch (object.type) {
     case Type::AsciiString:
@@ -373,8 +406,10 @@ Result<Value> KeyedUnarchiver::decodeObject(quint64 uid, const Object& object, i
     if (!objects) return Failure{objects.error()};
     std::vector<Value> values;
     values.reserve(objects.value().count);
-    auto decoded = decodeList(uid, objects.value(), "NS.objects", depth, [&](quint64, Value& v) {
+    const bool releasing = depth == 0 && releasable_;
+    auto decoded = decodeList(uid, objects.value(), "NS.objects", depth, [&](quint64 i, Value& v) {
       values.push_back(std::move(v));
+      if (releasing) letGoAfter(i, objects.value().count);
       return Result<void>();
     });
     if (!decoded) return Failure{decoded.error()};
@@ -413,7 +448,7 @@ Result<Value> KeyedUnarchiver::decodeObject(quint64 uid, const Object& object, i
       if (shared && readUids) {
         std::swap(lastKeyUids_, keyUids_);
         lastKeys_ = shared;
-        lastKeyReferences_ = keyReferences;
+        lastKeyReferences_ = keyReferences.toByteArray();
       }
     }
     std::vector<Value> values;

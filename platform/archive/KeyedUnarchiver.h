@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <array>
+#include <future>
 #include <optional>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "platform/Result.h"
 #include "platform/Value.h"
 #include "platform/archive/BinaryPropertyListView.h"
+#include "platform/archive/ListReleasePlan.h"
+#include "platform/archive/ReleasableBytes.h"
 
 // Reads a keyed archive (the NSKeyedArchiver format) back into the document model: strings,
 // numbers, dates, data, rectangle values, NSNull, arrays and dictionaries. Any other class,
@@ -28,6 +31,14 @@ class KeyedUnarchiver {
   // once. Never for plaintext, whose wipe would reach the part. The rest is copied, so that no
   // small value keeps the whole block alive.
   static Result<Value> unarchiveSharingData(const QByteArray& data);
+  // The same for the bytes of `bytes`, whose blocks are let go of as soon as decoding a root
+  // list is done with them: a large plaintext does not stay whole beside the values read out
+  // of it. data must be those bytes. On failure, some blocks may be gone. What to let go of
+  // when is planned aside, while decoding begins, or first: then every block goes as early as
+  // it can, whatever the machine's load (tests and fuzzing).
+  enum class Planned { Aside, First };
+  static Result<Value> unarchiveReleasing(const QByteArray& data, ReleasableBytes& bytes,
+                                          Planned planned = Planned::Aside);
 
  private:
   using Object = BinaryPropertyListView::Object;
@@ -55,7 +66,8 @@ class KeyedUnarchiver {
 
   KeyedUnarchiver(const BinaryPropertyListView& plist, const Object& objects, bool sharesData);
 
-  static Result<Value> unarchive(const QByteArray& data, bool sharesData);
+  static Result<Value> unarchive(const QByteArray& data, bool sharesData,
+                                 ReleasableBytes* releasable, Planned planned = Planned::Aside);
   QByteArray bytesOf(const Object& data) const;
 
   Result<Value> decode(quint64 uid, int depth);
@@ -82,6 +94,9 @@ class KeyedUnarchiver {
   // Records repeat one list of keys: a dictionary whose keys are those of a recent one shares
   // that list. None when a key is given twice.
   DictionaryKeysRef sharedKeys(const std::vector<QString>& names);
+  // Lets go of what no element after this one of the root list of count reads, once the plan
+  // is there.
+  void letGoAfter(quint64 element, quint64 count);
   // The UIDs a list holds, when every element is one; false leaves the list to decodeList.
   bool uidsOf(const Object& list, std::vector<quint64>& uids) const;
 
@@ -111,7 +126,8 @@ class KeyedUnarchiver {
   // The NS.keys UIDs of the last dictionary that gave a shared key list, and that list:
   // records name the same key objects, so their keys need no decoding.
   std::vector<quint64> lastKeyUids_;
-  QByteArrayView lastKeyReferences_;
+  // A copy: the bytes may be let go of.
+  QByteArray lastKeyReferences_;
   DictionaryKeysRef lastKeys_;
   std::vector<quint64> keyUids_;
   // By the object index of a $class value: records repeat a handful of classes (a hash of
@@ -125,4 +141,11 @@ class KeyedUnarchiver {
   // the work grow with the square of the size; no writer comes near this many a byte.
   static constexpr quint64 kElementsPerByte = 8;
   quint64 elementBudget_;
+  // What decoding the root list lets go of, after each element. The plan is made on a thread
+  // of its own while decoding begins: made first, it added 43 ms to a 100,000-record vault's
+  // open and unlock of some 260. Blocks go once it is there, those of the elements decoded
+  // before then at once.
+  ReleasableBytes* releasable_ = nullptr;
+  std::future<std::optional<ListReleasePlan>> planBeingMade_;
+  std::optional<ListReleasePlan> releasePlan_;
 };

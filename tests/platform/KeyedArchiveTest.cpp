@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <set>
 
@@ -12,6 +15,7 @@
 #include "platform/archive/BinaryPropertyListWriter.h"
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/archive/KeyedUnarchiver.h"
+#include "platform/crypto/PlaintextPages.h"
 
 namespace {
 using P = PropertyListObject;
@@ -1092,3 +1096,142 @@ TEST(KeyedArchiveFixtures, ReadsTheLayoutsOfTheXmlTwins) {
   EXPECT_FALSE(array.value().toArray()->isMutable());
 }
 }  // namespace
+
+namespace {
+struct DecodedLettingGo {
+  Result<Value> value;
+  std::size_t released = 0;
+  std::size_t blocks = 0;
+};
+
+// Decodes an archive from pages that are let go of a page at a time and stay unreadable once
+// let go of: a read of one stops the test.
+DecodedLettingGo decodeLettingGo(const QByteArray& archive) {
+  PlaintextPages pages(static_cast<std::size_t>(archive.size()), 1, PlaintextPages::Release::Guard);
+  EXPECT_TRUE(pages.isValid());
+  std::memcpy(pages.data(), archive.constData(), static_cast<std::size_t>(archive.size()));
+  pages.setSize(static_cast<std::size_t>(archive.size()));
+  const QByteArray bytes = pages.bytes();
+  Result<Value> value =
+      KeyedUnarchiver::unarchiveReleasing(bytes, pages, KeyedUnarchiver::Planned::First);
+  return {std::move(value), pages.releasedBlocks(), pages.blockCount()};
+}
+
+// A list of records as a vault's are: a few kinds of value, texts some records share.
+Value recordList(int count) {
+  auto records = Array::create();
+  const QString shared = QStringLiteral("shared by every tenth record");
+  for (int i = 0; i < count; ++i)
+    records->append(Value(dict({
+        {QStringLiteral("name"), Value(QStringLiteral("Record %1").arg(i))},
+        {QStringLiteral("password"), Value::mutableString(QStringLiteral("pw %1").arg(i * 7))},
+        {QStringLiteral("note"), Value(i % 10 == 0 ? shared : QString(40, QChar(u'a' + i % 26)))},
+        {QStringLiteral("created"), Value(Date{700000000.0 + i})},
+        {QStringLiteral("uses"), Value::integer(i % 4)},
+        {QStringLiteral("icon"),
+         i % 50 == 0 ? Value::data(QByteArray(300, char(i))) : Value::null()},
+        {QStringLiteral("tags"), Value(Array::create({Value(QStringLiteral("t%1").arg(i % 3))}))},
+    })));
+  return Value(records);
+}
+}  // namespace
+
+// Decoding a list while letting go of what it has read gives what decoding it whole gives, and
+// never reads a page again once let go of: shared objects, an element reaching back to an
+// earlier one's objects, a dictionary named twice, damage halfway, the other editions' layout.
+TEST(KeyedUnarchiver, LettingGoOfReadBytesDecodesAsAWholeDecodeDoes) {
+  struct Case {
+    const char* name;
+    QByteArray archive;
+    // The least share of pages let go of by the end; below 0, none at all.
+    double released;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"records our archiver wrote",
+                   KeyedArchiver::archivedDataWithRootObject(recordList(3000)).value(), 0.9});
+  {
+    // One dictionary at both ends of the list: the second names the first's objects.
+    const Value list = recordList(2000);
+    list.toArray()->values().back() = list.toArray()->at(0);
+    cases.push_back({"a dictionary named at both ends",
+                     KeyedArchiver::archivedDataWithRootObject(list).value(), 0.9});
+  }
+  {
+    // As the other editions write: every UID, key and key list stored once and shared, and
+    // the last element naming a text that lies with the first. Then with key lists of each
+    // element's own, equal to the others' (one key for the first half, another after).
+    for (const bool ownKeys : {false, true}) {
+      std::vector<PropertyListRef> objects{P::string(QStringLiteral("$null")),
+                                           nullptr,
+                                           classRecord("NSArray"),
+                                           classRecord("NSDictionary"),
+                                           P::string(QStringLiteral("k")),
+                                           P::string(QStringLiteral("k2"))};
+      const PropertyListRef sharedKeys = P::array({P::uid(4)});
+      const quint32 firstText = 7;
+      std::vector<PropertyListRef> elements;
+      const int count = 3000;
+      for (int i = 0; i < count; ++i) {
+        const auto text = static_cast<quint32>(objects.size() + 1);
+        const PropertyListRef keys =
+            ownKeys ? P::array({P::uid(i < count / 2 ? 4 : 5)}) : sharedKeys;
+        elements.push_back(P::uid(static_cast<quint32>(objects.size())));
+        objects.push_back(instance(3, {QStringLiteral("NS.keys"), QStringLiteral("NS.objects")},
+                                   {keys, P::array({P::uid(i == count - 1 ? firstText : text)})}));
+        objects.push_back(P::string(QStringLiteral("text %1 ").arg(i).repeated(4)));
+      }
+      // Naming the second key from the root puts its UID's bytes up front, away from the
+      // first list that holds it.
+      objects[1] = ownKeys ? instance(2, {QStringLiteral("NS.objects"), QStringLiteral("later")},
+                                      {P::array(elements), P::uid(5)})
+                           : instance(2, {QStringLiteral("NS.objects")}, {P::array(elements)});
+      cases.push_back({ownKeys ? "key lists of their own" : "the other editions' layout",
+                       archiveOf(objects), 0.8});
+      // Damage in the last element but one: both decodes fail alike.
+      objects[objects.size() - 3] = P::dictionary({QStringLiteral("$class")}, {P::integer(1)});
+      cases.push_back({"damage near the end", archiveOf(objects), 0.0});
+    }
+  }
+  {
+    // Every element naming one long list: the last one reads it, so its blocks stay to the
+    // end.
+    std::vector<PropertyListRef> objects{P::string(QStringLiteral("$null")), nullptr,
+                                         classRecord("NSArray"), nullptr};
+    std::vector<PropertyListRef> items, elements;
+    for (int i = 0; i < 2000; ++i) {
+      items.push_back(P::uid(static_cast<quint32>(objects.size())));
+      objects.push_back(P::string(QStringLiteral("item %1").arg(i)));
+    }
+    objects[3] = instance(2, {QStringLiteral("NS.objects")}, {P::array(items)});
+    for (int i = 0; i < 2000; ++i) elements.push_back(P::uid(3));
+    objects[1] = instance(2, {QStringLiteral("NS.objects")}, {P::array(elements)});
+    cases.push_back({"every element naming one long list", archiveOf(objects), 0.0});
+  }
+  cases.push_back({"a dictionary root",
+                   KeyedArchiver::archivedDataWithRootObject(
+                       Value(dict({{QStringLiteral("list"), recordList(500)}})))
+                       .value(),
+                   -1.0});
+  QDirIterator fixtures(fixturePath(QStringLiteral("keyed-archive")), QDir::Files);
+  while (fixtures.hasNext()) {
+    const QString path = fixtures.next();
+    if (const auto bytes =
+            readFixture(QStringLiteral("keyed-archive/") + QFileInfo(path).fileName()))
+      cases.push_back({"a fixture", *bytes, 0.0});
+  }
+
+  for (const Case& c : cases) {
+    const Result<Value> whole = KeyedUnarchiver::unarchiveObjectWithData(c.archive);
+    const DecodedLettingGo lettingGo = decodeLettingGo(c.archive);
+    ASSERT_EQ(bool(whole), bool(lettingGo.value)) << c.name;
+    if (whole)
+      EXPECT_TRUE(whole.value() == lettingGo.value.value()) << c.name;
+    else
+      EXPECT_EQ(whole.error(), lettingGo.value.error()) << c.name;
+    if (c.released < 0)
+      EXPECT_EQ(lettingGo.released, 0u) << c.name;
+    else
+      EXPECT_GE(double(lettingGo.released), c.released * double(lettingGo.blocks))
+          << c.name << ": " << lettingGo.released << " of " << lettingGo.blocks;
+  }
+}

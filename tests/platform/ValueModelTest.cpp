@@ -10,6 +10,7 @@
 #include "platform/Dictionary.h"
 #include "platform/IdentitySet.h"
 #include "platform/KeyPath.h"
+#include "platform/Rect.h"
 #include "platform/UndoManager.h"
 
 namespace {
@@ -64,6 +65,59 @@ TEST(ValueTest, ContainersCompareByContentButIdentityIsSeparate) {
   // A number's kind is part of its value: 1 and 1.0 are different stored values.
   EXPECT_FALSE(Value::integer(1) == Value::real(1.0));
   EXPECT_TRUE(Value(DictRef()).isAbsent());
+}
+
+// Every kind of value survives being copied, moved and assigned, onto itself too, and from a
+// value that what it replaces holds: its kind, its mutability and its content stay.
+TEST(ValueTest, EveryKindSurvivesCopiesMovesAndAssignments) {
+  const auto list = Array::create({Value(QStringLiteral("inside"))});
+  auto dictionary = Dictionary::create();
+  dictionary->setValue(QStringLiteral("k"), Value(QStringLiteral("v")));
+  const std::vector<std::pair<const char*, Value>> values = {
+      {"absent", Value()},
+      {"null", Value::null()},
+      {"string", Value(QStringLiteral("text"))},
+      {"empty string", Value(QString())},
+      {"long string", Value(QString(100000, QLatin1Char('x')))},
+      {"mutable string", Value::mutableString(QStringLiteral("m"))},
+      {"integer", Value::integer(-7)},
+      {"unsigned", Value::unsignedInteger(~quint64{0})},
+      {"double", Value::real(2.5)},
+      {"boolean", Value::boolean(true)},
+      {"date", Value(Date{12.5})},
+      {"data", Value::data(QByteArray("\x00\x01", 2))},
+      {"mutable data", Value::data(QByteArray("d"), true)},
+      {"rectangle", Value(Rect{1, 2, 3, 4})},
+      {"array", Value(list)},
+      {"dictionary", Value(dictionary)},
+  };
+  for (const auto& entry : values) {
+    const char* name = entry.first;
+    const Value& original = entry.second;
+    const auto same = [&](const Value& v) {
+      EXPECT_EQ(v.type(), original.type()) << name;
+      EXPECT_EQ(v.isMutable(), original.isMutable()) << name;
+      EXPECT_TRUE(v == original) << name << ": " << v.debugDescription().toStdString();
+    };
+    Value copy(original);
+    same(copy);
+    Value moved(std::move(copy));
+    same(moved);
+    Value assigned = Value::integer(1);
+    assigned = moved;
+    same(assigned);
+    assigned = assigned;  // NOLINT: assigning a value to itself is what is tested
+    same(assigned);
+    Value moveAssigned(QStringLiteral("before"));
+    moveAssigned = std::move(moved);
+    same(moveAssigned);
+    // Assigned the one value of the dictionary it alone holds: the value outlives it.
+    auto only = Dictionary::create();
+    only->setValue(QStringLiteral("only"), original.isAbsent() ? Value::null() : original);
+    Value holder(std::move(only));
+    holder = holder.dictionaryPointer()->value(u"only");
+    if (!original.isAbsent()) same(holder);
+  }
 }
 
 TEST(DictionaryTest, KeepsInsertionOrderAndRemovesOnAbsent) {
@@ -188,6 +242,7 @@ TEST(KeyPathTest, WalksThroughSharedDictionaries) {
 
 TEST(IdentitySetTest, AgreesWithAReferenceListAndKeepsOrderThroughSweeps) {
   std::vector<DictRef> pool;
+  pool.reserve(200);
   for (int i = 0; i < 200; ++i) pool.push_back(Dictionary::create());
   IdentitySet set;
   std::vector<DictRef> reference;

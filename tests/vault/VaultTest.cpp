@@ -10,6 +10,7 @@
 #include "platform/archive/KeyedArchiver.h"
 #include "platform/archive/KeyedUnarchiver.h"
 #include "tests/vault/LegacyFileWriter.h"
+#include "vault/CurrentFormatDecryptor.h"
 #include "vault/DocumentPassword.h"
 #include "vault/Vault.h"
 #include "vault/VaultFileKeys.h"
@@ -270,6 +271,69 @@ TEST(VaultTest, AFailedUnlockKeepsEveryPieceAndTheRightPasswordThenUnlocks) {
   ASSERT_FALSE(vault.unlock(QStringLiteral("wrong horse")));
   ASSERT_TRUE(vault.unlock(kPassword));
   EXPECT_TRUE(recordNamed(vault, QStringLiteral("Kept")));
+}
+
+// A records piece large enough that its plaintext is let go of as it is read: one whose file
+// reads unlocks; one that decrypts but does not read is lost, the failure stays the answer,
+// and the vault writes nothing until it reads a file again.
+TEST(VaultTest, ALargeRecordsPieceThatDoesNotReadIsLostAndNothingIsWritten) {
+  Vault made;
+  const int count = 3000;
+  for (int i = 0; i < count; ++i) {
+    const DictRef record = addRecord(made, QStringLiteral("Record %1").arg(i));
+    record->setValue(RecordKeys::note(), QStringLiteral("%1 ").arg(i).repeated(1200));
+  }
+  const QByteArray good = made.fileData(kPassword, {}).value();
+  const QByteArray plain = decryptedPieces(good, kPassword)[0];
+  ASSERT_GE(plain.size(), CurrentFormatDecryptor::kLetGoOfPlaintextFrom);
+
+  // The same file with other records plaintext, encrypted under its key.
+  const auto withRecords = [&](const QByteArray& records) {
+    const DictRef container = containerOf(good);
+    ZVCommonCrypto engine;
+    engine.setPasswordToDecrypt(kPassword, container->value(VaultFileKeys::iv).toData(),
+                                container->value(VaultFileKeys::salt).toData());
+    std::int32_t status = 0;
+    container->setValue(VaultFileKeys::dataArrayData.toString(),
+                        Value::data(engine.encrypt(records, &status).value()));
+    return KeyedArchiver::archivedDataWithRootObject(Value(container)).value();
+  };
+  // A byte no ASCII text holds, in the last record's note.
+  QByteArray damaged = plain;
+  damaged[damaged.lastIndexOf(QByteArray("2999 2999 "))] = char(0xff);
+  // A list whose last element is no record.
+  const Value records = KeyedUnarchiver::unarchiveObjectWithData(plain).value();
+  records.toArray()->values().back() = Value(QStringLiteral("no record"));
+  const QByteArray notRecords = KeyedArchiver::archivedDataWithRootObject(records).value();
+
+  for (const QByteArray& file : {withRecords(damaged), withRecords(notRecords)}) {
+    Vault vault;
+    ASSERT_TRUE(vault.read(file));
+    const VaultResult<void> failed = vault.unlock(kPassword);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.failure().reason, VaultError::Reason::DamagedDocument);
+    EXPECT_TRUE(vault.heldPieces().records.isEmpty());
+    const VaultResult<void> again = vault.unlock(kPassword);
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.failure().message, failed.failure().message);
+    const VaultResult<QByteArray> written = vault.fileData(kPassword, {});
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.failure().reason, VaultError::Reason::DamagedDocument);
+    EXPECT_FALSE(vault.filePieces(kPassword, {}));
+    // Its file read again, a sound one this time, it unlocks.
+    ASSERT_TRUE(vault.read(good));
+    ASSERT_TRUE(vault.unlock(kPassword));
+    EXPECT_EQ(vault.records()->count(), count);
+  }
+  // Read from its file and from its own lock alike, the large vault unlocks whole.
+  Vault vault;
+  ASSERT_TRUE(vault.read(good));
+  ASSERT_TRUE(vault.unlock(kPassword));
+  ASSERT_TRUE(vault.lock(kPassword, {}));
+  ASSERT_TRUE(vault.unlock(kPassword));
+  ASSERT_EQ(vault.records()->count(), count);
+  EXPECT_EQ(recordNamed(vault, QStringLiteral("Record 2999"))->value(RecordKeys::note()),
+            Value(QStringLiteral("2999 ").repeated(1200)));
 }
 
 TEST(VaultTest, UnreadableAndNewerFilesChangeNothing) {
