@@ -109,23 +109,9 @@ class BinaryPropertyListView {
     if (ref >= objectCount_) return referenceBeyond(container, position, ref);
     return ref;
   }
-  // The value of a UID object, or nothing when the object is not a sound UID (object() says
-  // why). Reads only its marker and value: lists of UIDs are most of an archive.
-  Q_ALWAYS_INLINE std::optional<quint64> uid(quint64 index) const {
-    if (index >= objectCount_) return std::nullopt;
-    const quint64 offset =
-        readUnsigned(offsetTableOffset_ + index * static_cast<quint64>(offsetSize_), offsetSize_);
-    if (offset < kHeaderSize || offset >= offsetTableOffset_) return std::nullopt;
-    const int marker = static_cast<unsigned char>(bytes_[offset]);
-    const int width = (marker & 0x0F) + 1;
-    if (marker >> 4 != 0x8 || (width != 1 && width != 2 && width != 4 && width != 8))
-      return std::nullopt;
-    if (offsetTableOffset_ - offset - 1 < static_cast<quint64>(width)) return std::nullopt;
-    const quint64 value = readUnsigned(offset + 1, width);
-    if (value > 0xFFFFFFFFu) return std::nullopt;
-    return value;
-  }
-  // A UID object's value and the bytes it takes, or nothing as uid() gives nothing.
+  // A UID object's value and the bytes it takes, or nothing when the object is not a sound
+  // UID (object() says why). Reads only its marker and value: lists of UIDs are most of an
+  // archive.
   struct UidObject {
     quint64 value;
     quint64 offset;
@@ -144,6 +130,12 @@ class BinaryPropertyListView {
     const quint64 value = readUnsigned(offset + 1, width);
     if (value > 0xFFFFFFFFu) return std::nullopt;
     return UidObject{value, offset, offset + 1 + static_cast<quint64>(width)};
+  }
+  // The value of a UID object alone.
+  Q_ALWAYS_INLINE std::optional<quint64> uid(quint64 index) const {
+    const std::optional<UidObject> object = uidObject(index);
+    if (!object) return std::nullopt;
+    return object->value;
   }
   // The UID at a container's position i, or nothing when reference() or uid() would fail.
   Q_ALWAYS_INLINE std::optional<quint64> uidAt(const Object& container, quint64 i) const {

@@ -46,6 +46,19 @@ std::vector<QByteArray> decryptedPieces(const QByteArray& file, const QString& p
   return out;
 }
 
+// The file with other records plaintext, encrypted under its key: its check string still
+// verifies.
+QByteArray withRecordsPlaintext(const QByteArray& file, const QByteArray& records) {
+  const DictRef container = containerOf(file);
+  ZVCommonCrypto engine;
+  engine.setPasswordToDecrypt(kPassword, container->value(VaultFileKeys::iv).toData(),
+                              container->value(VaultFileKeys::salt).toData());
+  std::int32_t status = 0;
+  container->setValue(VaultFileKeys::dataArrayData.toString(),
+                      Value::data(engine.encrypt(records, &status).value()));
+  return KeyedArchiver::archivedDataWithRootObject(Value(container)).value();
+}
+
 DictRef addRecord(Vault& vault, const QString& name, const DictRef& category = {}) {
   DictRef record = vault.recordController().newObject();
   record->setValue(RecordKeys::name(), name);
@@ -232,15 +245,7 @@ TEST(VaultTest, AFailedUnlockKeepsEveryPieceAndTheRightPasswordThenUnlocks) {
 
   // Records that decrypt but hold no archive: their ciphertext is let go while they are read
   // and must come back byte for byte.
-  const DictRef unreadable = containerOf(good);
-  ZVCommonCrypto engine;
-  engine.setPasswordToDecrypt(kPassword, unreadable->value(VaultFileKeys::iv).toData(),
-                              unreadable->value(VaultFileKeys::salt).toData());
-  std::int32_t status = 0;
-  unreadable->setValue(VaultFileKeys::dataArrayData.toString(),
-                       Value::data(engine.encrypt("no archive here", &status).value()));
-  const QByteArray unreadableRecords =
-      KeyedArchiver::archivedDataWithRootObject(Value(unreadable)).value();
+  const QByteArray unreadableRecords = withRecordsPlaintext(good, "no archive here");
 
   struct Case {
     const char* what;
@@ -287,17 +292,6 @@ TEST(VaultTest, ALargeRecordsPieceThatDoesNotReadIsLostAndNothingIsWritten) {
   const QByteArray plain = decryptedPieces(good, kPassword)[0];
   ASSERT_GE(plain.size(), CurrentFormatDecryptor::kLetGoOfPlaintextFrom);
 
-  // The same file with other records plaintext, encrypted under its key.
-  const auto withRecords = [&](const QByteArray& records) {
-    const DictRef container = containerOf(good);
-    ZVCommonCrypto engine;
-    engine.setPasswordToDecrypt(kPassword, container->value(VaultFileKeys::iv).toData(),
-                                container->value(VaultFileKeys::salt).toData());
-    std::int32_t status = 0;
-    container->setValue(VaultFileKeys::dataArrayData.toString(),
-                        Value::data(engine.encrypt(records, &status).value()));
-    return KeyedArchiver::archivedDataWithRootObject(Value(container)).value();
-  };
   // A byte no ASCII text holds, in the last record's note.
   QByteArray damaged = plain;
   damaged[damaged.lastIndexOf(QByteArray("2999 2999 "))] = char(0xff);
@@ -306,7 +300,8 @@ TEST(VaultTest, ALargeRecordsPieceThatDoesNotReadIsLostAndNothingIsWritten) {
   records.toArray()->values().back() = Value(QStringLiteral("no record"));
   const QByteArray notRecords = KeyedArchiver::archivedDataWithRootObject(records).value();
 
-  for (const QByteArray& file : {withRecords(damaged), withRecords(notRecords)}) {
+  for (const QByteArray& file :
+       {withRecordsPlaintext(good, damaged), withRecordsPlaintext(good, notRecords)}) {
     Vault vault;
     ASSERT_TRUE(vault.read(file));
     const VaultResult<void> failed = vault.unlock(kPassword);
