@@ -168,7 +168,7 @@ class Value {
     bytes_[kKindAt] = kind;
   }
   // Inline for strings and scalars, most of what records hold: out of line, the copies,
-  // moves and ends of values took a tenth of a 10,000-record vault's open and unlock.
+  // moves and ends of values took 7% of a 10,000-record vault's open and unlock.
   void copyFrom(const Value& other) {
     if (other.kind() == kString)
       new (bytes_) QString(*other.as<QString>());
