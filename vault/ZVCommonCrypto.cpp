@@ -131,6 +131,21 @@ std::unique_ptr<Cryptor> ZVCommonCrypto::cryptorFor(std::uint32_t context, std::
   return cryptor;
 }
 
+namespace {
+// Runs a cryptor over length bytes into room bytes at out (which may be in itself), then lets
+// its state go; written receives how many bytes it wrote.
+Cryptor::Status runCryptor(Cryptor& cryptor, const char* in, std::size_t length, char* out,
+                           std::size_t room, std::size_t* written) {
+  std::size_t updated = 0;
+  std::size_t finished = 0;
+  Cryptor::Status status = cryptor.update(in, length, out, room, &updated);
+  if (status == Cryptor::kSuccess) status = cryptor.final(out + updated, room - updated, &finished);
+  cryptor.release();
+  *written = updated + finished;
+  return status;
+}
+}  // namespace
+
 std::optional<QByteArray> ZVCommonCrypto::doCipher(const QByteArray& data, std::uint32_t context,
                                                    std::uint32_t* padding, std::int32_t* error) {
   std::uint32_t options = padding != nullptr ? *padding : std::uint32_t(kPKCS7Padding);
@@ -150,21 +165,14 @@ std::optional<QByteArray> ZVCommonCrypto::doCipher(const QByteArray& data, std::
   // is wiped below. Filling the 52 MB of a 100,000-record vault's records first cost 7 ms more.
   out.bytes =
       QByteArray(static_cast<qsizetype>(cryptor->outputLength(inLength, true)), Qt::Uninitialized);
-  std::size_t updated = 0;
-  Cryptor::Status status = cryptor->update(data.constData(), inLength, out.bytes.data(),
-                                           static_cast<std::size_t>(out.bytes.size()), &updated);
+  std::size_t written = 0;
+  const Cryptor::Status status = runCryptor(*cryptor, data.constData(), inLength, out.bytes.data(),
+                                            static_cast<std::size_t>(out.bytes.size()), &written);
   report(error, status);
-  if (status != Cryptor::kSuccess) return std::nullopt;
-
-  std::size_t finished = 0;
-  status = cryptor->final(out.bytes.data() + updated,
-                          static_cast<std::size_t>(out.bytes.size()) - updated, &finished);
-  report(error, status);
-  cryptor->release();
   if (status != Cryptor::kSuccess) return std::nullopt;
   // Cut to length in place: a copy would cost as much again for a large piece. Whatever the
   // cipher left past the end is wiped first.
-  const auto length = static_cast<qsizetype>(updated + finished);
+  const auto length = static_cast<qsizetype>(written);
   OPENSSL_cleanse(out.bytes.data() + length, static_cast<std::size_t>(out.bytes.size() - length));
   out.bytes.truncate(length);
   return std::move(out.bytes);
@@ -185,15 +193,11 @@ bool ZVCommonCrypto::encryptInPlace(QByteArray& data, std::int32_t* error) {
   }
   data.resize(static_cast<qsizetype>(room));
   char* bytes = data.data();
-  std::size_t updated = 0;
-  std::size_t finished = 0;
-  Cryptor::Status status = cryptor->update(bytes, length, bytes, room, &updated);
-  if (status == Cryptor::kSuccess)
-    status = cryptor->final(bytes + updated, room - updated, &finished);
+  std::size_t written = 0;
+  const Cryptor::Status status = runCryptor(*cryptor, bytes, length, bytes, room, &written);
   report(error, status);
-  cryptor->release();
   if (status != Cryptor::kSuccess) return false;
-  data.resize(static_cast<qsizetype>(updated + finished));
+  data.resize(static_cast<qsizetype>(written));
   return true;
 }
 
@@ -206,15 +210,11 @@ bool ZVCommonCrypto::decryptInto(const QByteArray& data, PlaintextPages& plain,
     report(error, Cryptor::kBufferTooSmall);
     return false;
   }
-  std::size_t updated = 0;
-  std::size_t finished = 0;
-  Cryptor::Status status =
-      cryptor->update(data.constData(), length, plain.data(), plain.room(), &updated);
-  if (status == Cryptor::kSuccess)
-    status = cryptor->final(plain.data() + updated, plain.room() - updated, &finished);
+  std::size_t written = 0;
+  const Cryptor::Status status =
+      runCryptor(*cryptor, data.constData(), length, plain.data(), plain.room(), &written);
   report(error, status);
-  cryptor->release();
-  plain.setSize(status == Cryptor::kSuccess ? updated + finished : 0);
+  plain.setSize(status == Cryptor::kSuccess ? written : 0);
   return status == Cryptor::kSuccess;
 }
 

@@ -28,7 +28,6 @@ class PlaintextPages final : public ReleasableBytes {
   bool isValid() const { return data_ != nullptr; }
   char* data() { return data_; }
   std::size_t room() const { return room_; }
-  std::size_t size() const { return size_; }
   // The plaintext is this long: the room past it is wiped.
   void setSize(std::size_t size);
   // The bytes, not copied: valid while the pages are, and read only where not released.
