@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,9 +87,14 @@ constexpr bool kAddressSpaceCanBeCapped = false;
 constexpr bool kAddressSpaceCanBeCapped = true;
 #endif
 
-// Lets this process's address space grow by room at most.
+// Lets this process's address space grow by room at most. Threads then share glibc's arenas:
+// a thread's first allocation otherwise reserves 64 MiB of address space for an arena of its
+// own and, under a cap, gives it back at once; an allocation another thread makes in that
+// moment fails, and Qt's menus do not survive that. Opening the large vault below peaked 248 MiB
+// above the start without this, 192 with it.
 constexpr rlim_t kCapRoom = rlim_t{256} << 20;
 void capAddressSpace(rlim_t room) {
+  mallopt(M_ARENA_MAX, 1);
   rlim_t used = 0;
   for (const QByteArray& line : contentsOf(QStringLiteral("/proc/self/status")).split('\n'))
     if (line.startsWith("VmSize:")) used = line.mid(7).trimmed().split(' ').first().toULongLong();
