@@ -177,14 +177,14 @@ class Value {
     else
       std::memcpy(bytes_, other.bytes_, kSize);
   }
-  // A QString and a shared_ptr hold no pointer to themselves: their bytes move as they are,
-  // and the moved-from value keeps its kind with nothing in it, as a moved-from variant does.
+  // A QString and a shared_ptr hold no pointer to themselves: their bytes move as they are.
+  // A moved-from string is empty; any other shared kind is absent, as it holds nothing to read.
   void moveFrom(Value&& other) noexcept {
     std::memcpy(bytes_, other.bytes_, kSize);
     if (other.kind() == kString)
       std::memset(other.bytes_, 0, kSize);
     else if (isShared(other.kind()))
-      std::memset(other.bytes_, 0, 2 * sizeof(void*));
+      other.setScalar(kAbsent, 0);
   }
   void destroy() noexcept {
     if (kind() == kString)

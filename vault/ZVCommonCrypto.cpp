@@ -9,6 +9,7 @@
 #include "Common/RandomInRange.h"
 #include "platform/crypto/Cryptor.h"
 #include "platform/crypto/KeyDerivation.h"
+#include "platform/crypto/PlaintextPages.h"
 #include "platform/crypto/SecureMemory.h"
 #include "platform/crypto/SecureRandom.h"
 #include "platform/crypto/Sha1.h"

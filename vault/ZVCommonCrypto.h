@@ -6,9 +6,8 @@
 #include <memory>
 #include <optional>
 
-#include "platform/crypto/PlaintextPages.h"
-
 class Cryptor;
+class PlaintextPages;
 
 // The AES engine of the current document format: AES-256-CBC with PKCS#7 padding, keyed by
 // PBKDF2-HMAC-SHA1 (10000 rounds) of the password and an 8-byte salt.

@@ -68,7 +68,8 @@ TEST(ValueTest, ContainersCompareByContentButIdentityIsSeparate) {
 }
 
 // Every kind of value survives being copied, moved and assigned, onto itself too, and from a
-// value that what it replaces holds: its kind, its mutability and its content stay.
+// value that what it replaces holds: its kind, its mutability and its content stay, and what a
+// move leaves behind reads safely.
 TEST(ValueTest, EveryKindSurvivesCopiesMovesAndAssignments) {
   const auto list = Array::create({Value(QStringLiteral("inside"))});
   auto dictionary = Dictionary::create();
@@ -103,6 +104,15 @@ TEST(ValueTest, EveryKindSurvivesCopiesMovesAndAssignments) {
     same(copy);
     Value moved(std::move(copy));
     same(moved);
+    // What a move leaves behind still reads, as the scalar it was or as nothing: reading a
+    // moved-from value is what is tested.
+    // NOLINTBEGIN(bugprone-use-after-move,clang-analyzer-cplusplus.Move)
+    EXPECT_TRUE(copy == copy) << name;
+    EXPECT_TRUE(copy.toData().isEmpty() || copy == original) << name;
+    EXPECT_TRUE(copy.toString().isEmpty() || copy == original) << name;
+    EXPECT_EQ(copy.toRect(), copy == original ? original.toRect() : Rect{}) << name;
+    EXPECT_FALSE(copy.debugDescription().isNull()) << name;
+    // NOLINTEND(bugprone-use-after-move,clang-analyzer-cplusplus.Move)
     Value assigned = Value::integer(1);
     assigned = moved;
     same(assigned);
